@@ -1,0 +1,52 @@
+#include "core/event.h"
+
+#include <optional>
+#include <mutex>
+#include <shared_mutex>
+
+#include "bridge_generated/message.h"
+#include "core/console.h"
+
+namespace vesk::core {
+namespace {
+
+// The subscription slot. Posters hold it shared while they post, so a new
+// subscription waits for running posts before it swaps the sink.
+struct EventStream {
+  std::shared_mutex mutex;
+  std::optional<EventSink> sink;
+};
+
+EventStream &event_stream() {
+  static EventStream *stream = new EventStream;  // outlives every poster thread
+  return *stream;
+}
+
+}  // namespace
+
+void EventSink::add(const EventEntry &entry) const {
+  bridge::post_stream_item(port_, entry.kind, entry.message);
+}
+
+void subscribe_event_stream(EventSink sink) {
+  auto &stream = event_stream();
+  std::unique_lock lock(stream.mutex);
+  stream.sink = sink;
+}
+
+void send_msg_to_ui(int32_t kind, std::string message) noexcept {
+  try {
+    console_line("send_msg_to_ui:" + std::to_string(kind) + "," + message);
+    auto &stream = event_stream();
+    std::shared_lock lock(stream.mutex);
+    if (stream.sink) {
+      stream.sink->add(EventEntry{kind, std::move(message)});
+    } else {
+      console_line("Event stream not initialized");
+    }
+  } catch (...) {
+    // Out of memory while formatting: the event is lost, the poster goes on.
+  }
+}
+
+}  // namespace vesk::core

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vesk::core {
+
+// Which part of the engine speaks in an event.
+namespace event_kind {
+inline constexpr int32_t kWebService = 1;
+inline constexpr int32_t kMitmProxy = 2;
+inline constexpr int32_t kResponseBytes = 3;
+inline constexpr int32_t kEntryOperation = 88;
+}  // namespace event_kind
+
+struct EventEntry {
+  int32_t kind;
+  std::string message;
+};
+
+// The subscriber of the event stream: the reply port of the create_log_stream
+// call that made it. Adding an entry posts one stream item to that port.
+class EventSink {
+ public:
+  explicit EventSink(int64_t port) : port_(port) {}
+
+  void add(const EventEntry &entry) const;
+  int64_t port() const { return port_; }
+
+ private:
+  int64_t port_;
+};
+
+// Replaces the subscription; later events go to the new sink only.
+void subscribe_event_stream(EventSink sink);
+
+// Posts one event: a console line, then the stream item to the subscriber if
+// there is one. Never fails and never blocks on the interface.
+void send_msg_to_ui(int32_t kind, std::string message) noexcept;
+
+}  // namespace vesk::core

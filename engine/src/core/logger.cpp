@@ -1,0 +1,71 @@
+#include "core/logger.h"
+
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+
+namespace vesk::core {
+namespace {
+
+spdlog::logger *discarding_logger() {
+  static auto *logger =
+      new spdlog::logger("vesk_engine", std::make_shared<spdlog::sinks::null_sink_mt>());
+  logger->set_level(spdlog::level::off);
+  return logger;
+}
+
+std::atomic<spdlog::logger *> &current_logger() {
+  static std::atomic<spdlog::logger *> logger{discarding_logger()};
+  return logger;
+}
+
+std::string lowercase(std::string text) {
+  for (auto &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+spdlog::logger &engine_log() { return *current_logger().load(std::memory_order_acquire); }
+
+spdlog::level::level_enum log_level_from(const char *filter) {
+  if (filter == nullptr) return spdlog::level::info;
+  // Accept a plain level ("debug") or a comma-separated list whose bare
+  // level wins ("vesk=trace,warn" -> warn).
+  auto level = spdlog::level::info;
+  std::istringstream directives{std::string(filter)};
+  for (std::string directive; std::getline(directives, directive, ',');) {
+    directive = lowercase(directive);
+    if (directive.find('=') != std::string::npos) continue;
+    if (directive == "error") level = spdlog::level::err;
+    else if (directive == "warn") level = spdlog::level::warn;
+    else if (directive == "info") level = spdlog::level::info;
+    else if (directive == "debug") level = spdlog::level::debug;
+    else if (directive == "trace") level = spdlog::level::trace;
+    else if (directive == "off") level = spdlog::level::off;
+  }
+  return level;
+}
+
+std::optional<std::string> install_logger() {
+  static std::once_flag installed;
+  bool first = false;
+  std::call_once(installed, [&] {
+    auto *logger =
+        new spdlog::logger("vesk_engine", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v", spdlog::pattern_time_type::utc);
+    logger->set_level(log_level_from(std::getenv("ENGINE_LOG")));
+    logger->flush_on(spdlog::level::trace);
+    current_logger().store(logger, std::memory_order_release);
+    first = true;
+  });
+  if (first) return std::nullopt;
+  return "attempted to set a logger after the logging system was already initialized";
+}
+
+}  // namespace vesk::core

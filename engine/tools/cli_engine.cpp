@@ -1,0 +1,96 @@
+#include "cli_engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vesk::cli {
+namespace {
+
+CliEngine *the_engine = nullptr;
+
+const vesk_value *item(const vesk_value *list, intptr_t index) {
+  if (list == nullptr || list->type != VESK_LIST || index >= list->value.as_list.length) {
+    return nullptr;
+  }
+  return list->value.as_list.values[index];
+}
+
+std::string string_of(const vesk_value *value) {
+  return value != nullptr && value->type == VESK_STRING ? value->value.as_string : "";
+}
+
+}  // namespace
+
+CliEngine::CliEngine() {
+  the_engine = this;
+  store_post_message_function(&CliEngine::post);
+}
+
+int64_t CliEngine::new_port() {
+  std::lock_guard lock(mutex_);
+  return next_port_++;
+}
+
+bool CliEngine::post(int64_t port, vesk_value *message) {
+  auto &self = *the_engine;
+  const vesk_value *action = item(message, 0);
+  if (action == nullptr || action->type != VESK_INT64) return false;
+
+  std::unique_lock lock(self.mutex_);
+  if (port == self.event_port_) {
+    lock.unlock();
+    const vesk_value *event = item(message, 1);
+    const vesk_value *kind = item(event, 0);
+    std::printf("[%lld] %s\n", kind ? static_cast<long long>(kind->value.as_int64) : -1LL,
+                string_of(item(event, 1)).c_str());
+    std::fflush(stdout);
+    return true;
+  }
+  Reply reply;
+  reply.ok = action->value.as_int64 == 0;
+  if (!reply.ok) {
+    reply.code = string_of(item(message, 1));
+    reply.message = string_of(item(message, 2));
+  }
+  self.replies_.emplace_back(port, std::move(reply));
+  lock.unlock();
+  self.arrived_.notify_all();
+  return true;
+}
+
+Reply CliEngine::wait_reply(int64_t port) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+      if (it->first == port) {
+        Reply reply = std::move(it->second);
+        replies_.erase(it);
+        return reply;
+      }
+    }
+    arrived_.wait(lock);
+  }
+}
+
+void CliEngine::print_events() {
+  const int64_t port = new_port();
+  {
+    std::lock_guard lock(mutex_);
+    event_port_ = port;
+  }
+  wire_create_log_stream(port);
+}
+
+wire_uint_8_list *CliEngine::text(const std::string &value) {
+  auto *list = new_uint_8_list_0(static_cast<int32_t>(value.size()));
+  if (!value.empty()) std::memcpy(list->ptr, value.data(), value.size());
+  return list;
+}
+
+wire_StringList *CliEngine::texts(const std::vector<std::string> &values) {
+  auto *list = new_StringList_0(static_cast<int32_t>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) list->ptr[i] = text(values[i]);
+  return list;
+}
+
+}  // namespace vesk::cli
