@@ -38,11 +38,13 @@ bool CliEngine::post(int64_t port, vesk_value *message) {
 
   std::unique_lock lock(self.mutex_);
   if (port == self.event_port_) {
-    lock.unlock();
     const vesk_value *event = item(message, 1);
-    const vesk_value *kind = item(event, 0);
-    std::printf("[%lld] %s\n", kind ? static_cast<long long>(kind->value.as_int64) : -1LL,
-                string_of(item(event, 1)).c_str());
+    const vesk_value *kind_value = item(event, 0);
+    const int64_t kind = kind_value != nullptr ? kind_value->value.as_int64 : -1;
+    const std::string text = string_of(item(event, 1));
+    if (!self.first_event_locked(kind)) self.first_events_.emplace_back(kind, text);
+    lock.unlock();
+    std::printf("[%lld] %s\n", static_cast<long long>(kind), text.c_str());
     std::fflush(stdout);
     return true;
   }
@@ -70,6 +72,18 @@ Reply CliEngine::wait_reply(int64_t port) {
     }
     arrived_.wait(lock);
   }
+}
+
+std::optional<std::string> CliEngine::first_event(int64_t kind) {
+  std::lock_guard lock(mutex_);
+  return first_event_locked(kind);
+}
+
+std::optional<std::string> CliEngine::first_event_locked(int64_t kind) const {
+  for (const auto &[seen_kind, text] : first_events_) {
+    if (seen_kind == kind) return text;
+  }
+  return std::nullopt;
 }
 
 void CliEngine::print_events() {

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,18 +30,22 @@ class CliEngine {
   Reply wait_reply(int64_t port);
   // Subscribes to the event stream; every event is printed as "[kind] text".
   void print_events();
+  // The text of the first event of `kind` seen so far, if any.
+  std::optional<std::string> first_event(int64_t kind);
 
   static wire_uint_8_list *text(const std::string &value);
   static wire_StringList *texts(const std::vector<std::string> &values);
 
  private:
   static bool post(int64_t port, vesk_value *message);
+  std::optional<std::string> first_event_locked(int64_t kind) const;
 
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<std::pair<int64_t, Reply>> replies_;
   int64_t next_port_ = 1;
   int64_t event_port_ = 0;
+  std::vector<std::pair<int64_t, std::string>> first_events_;
 };
 
 }  // namespace vesk::cli
