@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The web service against nginx as a reverse proxy in front of the same local
+# upstream: wrk over HTTP/1.1 (plain port) and h2load over HTTP/2 (TLS port),
+# 1 KiB and 100 KiB bodies. Prints requests/s, p50/p99 latency and peak RSS,
+# and each as a ratio to nginx.
+#
+#   bench/web_service/run.sh [seconds-per-row]      (run from anywhere; builds first)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+seconds=${1:-10}
+connections=${BENCH_CONNECTIONS:-32}
+
+"$root/scripts/install-deps.sh" test
+for tool in nginx wrk h2load python3; do
+  if ! command -v "$tool" >/dev/null; then
+    # Debian starts nginx as a service when it is installed: forbid that.
+    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nginx-light wrk nghttp2-client python3
+    rm -f /usr/sbin/policy-rc.d
+    break
+  fi
+done
+"$root/scripts/build.sh" >/dev/null
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# Content and certificates.
+mkdir -p "$work/www" "$work/certs"
+head -c 1024 /dev/urandom | base64 -w0 | head -c 1024 >"$work/www/1k"
+head -c 102400 /dev/urandom | base64 -w0 | head -c 102400 >"$work/www/100k"
+"$root/build/engine/velkor-engine" ca "$work/certs" >/dev/null
+"$root/build/engine/velkor-engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
+
+upstream_port=$(free_port)
+nginx_http=$(free_port)
+nginx_https=$(free_port)
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  server {            # the upstream both proxies forward to
+    listen 127.0.0.1:$upstream_port;
+    root $work/www;
+  }
+  upstream origin { server 127.0.0.1:$upstream_port; keepalive 64; }
+  server {            # nginx as the reverse proxy under test
+    listen 127.0.0.1:$nginx_http;
+    listen 127.0.0.1:$nginx_https ssl http2;
+    ssl_certificate $work/certs/server_crt.crt;
+    ssl_certificate_key $work/certs/server.key;
+    location / {
+      proxy_pass http://origin;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header Host 127.0.0.1;
+      proxy_buffering on;
+    }
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" -g 'daemon off;' &
+pids+=($!)
+nginx_master=$!
+
+ENGINE_LOG=warn "$root/build/engine/velkor-engine" serve --dynamic \
+  --cert "$work/certs/server_crt.crt" --key "$work/certs/server.key" \
+  --proxy "127.0.0.1=http://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
+pids+=($!)
+engine_pid=$!
+for _ in $(seq 100); do grep -q 'Server started:' "$work/engine.out" && break; sleep 0.1; done
+started=$(grep -o 'Server started:[0-9]*,[0-9]*' "$work/engine.out" | head -1)
+[[ -n "$started" ]] || { cat "$work/engine.out"; echo "the engine did not start" >&2; exit 1; }
+engine_http=${started#Server started:}; engine_http=${engine_http%,*}
+engine_https=${started##*,}
+sleep 0.5
+
+# Peak resident memory of a process tree, in KiB.
+peak_rss() {
+  local total=0 pid
+  for pid in "$@" $(pgrep -P "$1" || true); do
+    total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+results="$work/results.tsv"
+: >"$results"
+measure() {  # name protocol size port
+  local name=$1 protocol=$2 size=$3 port=$4 out="$work/$1-$2-$3.out"
+  if [[ $protocol == h1 ]]; then
+    wrk -t2 -c"$connections" -d"${seconds}s" --latency -H 'Host: 127.0.0.1' \
+      "http://127.0.0.1:$port/$size" >"$out"
+    python3 "$here/parse_wrk.py" "$out"
+  else
+    h2load -t2 -c"$connections" -m10 -D"$seconds" --log-file="$out.log" \
+      "https://127.0.0.1:$port/$size" >"$out"
+    python3 "$here/parse_h2load.py" "$out" "$out.log"
+  fi | while read -r rps p50 p99; do
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$protocol" "$size" "$name" "$rps" "$p50" "$p99" >>"$results"
+  done
+}
+
+for protocol in h1 h2; do
+  for size in 1k 100k; do
+    if [[ $protocol == h1 ]]; then
+      measure engine h1 "$size" "$engine_http"; measure nginx h1 "$size" "$nginx_http"
+    else
+      measure engine h2 "$size" "$engine_https"; measure nginx h2 "$size" "$nginx_https"
+    fi
+  done
+done
+
+python3 "$here/report.py" "$results" "$(peak_rss "$engine_pid")" "$(peak_rss "$nginx_master")"

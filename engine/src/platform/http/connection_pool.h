@@ -1,0 +1,36 @@
+#pragma once
+
+#include <boost/asio/execution_context.hpp>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/http/upstream_connection.h"
+
+namespace vesk::http {
+
+// Idle keep-alive upstream connections of one event loop, by origin. As a
+// service of that loop it ends with it, so no connection outlives the loop
+// its socket belongs to.
+class ConnectionPool final : public boost::asio::execution_context::service {
+ public:
+  using key_type = ConnectionPool;
+  static boost::asio::execution_context::id id;
+
+  explicit ConnectionPool(boost::asio::execution_context &context);
+
+  // A live idle connection to `origin`, or null.
+  std::unique_ptr<UpstreamConnection> take(const std::string &origin);
+  // Keeps `connection` for a later request to `origin`.
+  void give_back(const std::string &origin, std::unique_ptr<UpstreamConnection> connection);
+
+ private:
+  void shutdown() override;
+
+  std::mutex mutex_;
+  std::map<std::string, std::vector<std::unique_ptr<UpstreamConnection>>> idle_;
+};
+
+}  // namespace vesk::http

@@ -1,0 +1,256 @@
+#include "platform/http/h1_session.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "core/logger.h"
+#include "platform/http/dispatch.h"
+#include "platform/http/http_error.h"
+#include "platform/http/request_target.h"
+#include "platform/http/response_framing.h"
+#include "platform/http/wire_format.h"
+
+namespace vesk::http {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// The body of one request on an HTTP/1 connection; it keeps the session
+// object alive so a reader that outlives the handler fails cleanly.
+template <class Stream>
+class H1Body final : public BodySource {
+ public:
+  H1Body(std::shared_ptr<H1Session<Stream>> session, std::uint64_t request)
+      : session_(std::move(session)), request_(request) {}
+
+  asio::awaitable<BodyChunk> read() override { return session_->read_body(request_); }
+
+ private:
+  std::shared_ptr<H1Session<Stream>> session_;
+  std::uint64_t request_;
+};
+
+bool is_parse_error(const boost::system::error_code &error) {
+  return error.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+         error != bhttp::error::end_of_stream && error != bhttp::error::partial_message;
+}
+
+boost::system::error_code body_read_error(const boost::system::error_code &error) {
+  if (error == beast::error::timeout) return http_error::body_read_timeout;
+  if (is_parse_error(error)) return error;
+  return http_error::client_gone;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return header_name_equals(a, b);
+}
+
+asio::awaitable<void> close_tls(beast::tcp_stream &) {
+  co_return;
+}
+
+// Sends the TLS close_notify without waiting for the client's.
+asio::awaitable<void> close_tls(asio::ssl::stream<beast::tcp_stream> &stream) {
+  SSL_set_shutdown(stream.native_handle(), SSL_RECEIVED_SHUTDOWN);
+  co_await stream.async_shutdown(kUseTuple);
+}
+
+}  // namespace
+
+template <class Stream>
+H1Session<Stream>::H1Session(Worker &worker, Stream stream, asio::ip::tcp::endpoint peer, bool tls)
+    : worker_(worker), stream_(std::move(stream)), peer_(std::move(peer)), tls_(tls) {}
+
+template <class Stream>
+asio::awaitable<void> H1Session<Stream>::run() {
+  auto self = this->shared_from_this();
+  SessionRegistration registration(worker_, *this);
+  for (bool first = true;; first = false) {
+    if (!co_await serve_request(first)) break;
+  }
+  co_await finish();
+}
+
+template <class Stream>
+void H1Session<Stream>::shutdown_gracefully() {
+  stopping_ = true;
+  if (idle_) close();
+}
+
+template <class Stream>
+void H1Session<Stream>::close() {
+  beast::get_lowest_layer(stream_).close();
+}
+
+template <class Stream>
+asio::awaitable<bool> H1Session<Stream>::wait_for_request(bool first) {
+  idle_ = true;
+  if (stopping_) co_return false;
+  auto &tcp = beast::get_lowest_layer(stream_);
+  if (buffer_.size() == 0) {
+    const ServerOptions &options = worker_.options();
+    tcp.expires_after(first ? options.header_read_timeout : options.idle_timeout);
+    auto [error, bytes] = co_await stream_.async_read_some(buffer_.prepare(4096), kUseTuple);
+    if (error) co_return false;
+    buffer_.commit(bytes);
+  }
+  idle_ = false;
+  co_return !stopping_;
+}
+
+template <class Stream>
+asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
+  const ServerOptions &options = worker_.options();
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(options.max_header_bytes));
+  parser_->body_limit(boost::none);
+  if (!co_await wait_for_request(first)) co_return false;
+
+  auto &tcp = beast::get_lowest_layer(stream_);
+  tcp.expires_after(options.header_read_timeout);
+  auto [error, ignored] = co_await bhttp::async_read_header(stream_, buffer_, *parser_, kUseTuple);
+  if (error == bhttp::error::header_limit) {
+    co_await answer_error(431, "Request Header Fields Too Large");
+    co_return false;
+  }
+  if (is_parse_error(error)) {
+    co_await answer_error(400, "Bad Request");
+    co_return false;
+  }
+  if (error) co_return false;
+  tcp.expires_never();
+
+  Request request;
+  request.method = parser_->method;
+  request.target = parser_->target;
+  request.version = parser_->version == 10 ? HttpVersion::http_1_0 : HttpVersion::http_1_1;
+  request.scheme = tls_ ? "https" : "http";
+  request.peer = peer_;
+  continue_pending_ = false;
+  for (const HeaderField &field : parser_->headers) {
+    if (equals_ignoring_case(field.name, "Expect") &&
+        equals_ignoring_case(field.value, "100-continue")) {
+      continue_pending_ = parser_->version >= 11;
+      continue;
+    }
+    request.headers.add(field.name, field.value);
+  }
+  if (!parse_request_target(request)) {
+    co_await answer_error(400, "Bad Request");
+    co_return false;
+  }
+
+  ++request_number_;
+  body_open_ = true;
+  body_done_ = parser_->is_done();
+  body_error_ = {};
+  request.body = std::make_shared<H1Body<Stream>>(this->shared_from_this(), request_number_);
+
+  Response response = co_await dispatch(worker_.handler(), request);
+  body_open_ = false;
+
+  const bool keep_alive = parser_->keep_alive() && !stopping_ && body_done_ && !read_in_flight_;
+  const bool send_body = frame_response(response, request.method == "HEAD", false);
+  const int version = parser_->version == 10 ? 10 : 11;
+  if (version == 10 && keep_alive) response.headers.add("Connection", "keep-alive");
+  if (version == 11 && !keep_alive) response.headers.add("Connection", "close");
+  const std::string head = response_head(version, response.status, response.headers);
+  const std::array<asio::const_buffer, 2> message{
+      asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
+  tcp.expires_after(options.write_timeout);
+  auto [write_error, written] = co_await asio::async_write(stream_, message, kUseTuple);
+  if (write_error) co_return false;
+  co_return keep_alive;
+}
+
+template <class Stream>
+asio::awaitable<void> H1Session<Stream>::answer_error(unsigned status, const char *text) {
+  Response response = Response::text(status, text);
+  frame_response(response, false, false);
+  response.headers.add("Connection", "close");
+  const std::string message = response_head(11, status, response.headers) + response.body;
+  beast::get_lowest_layer(stream_).expires_after(worker_.options().write_timeout);
+  co_await asio::async_write(stream_, asio::buffer(message), kUseTuple);
+}
+
+template <class Stream>
+asio::awaitable<BodyChunk> H1Session<Stream>::read_body(std::uint64_t request) {
+  BodyChunk chunk;
+  if (request != request_number_ || !body_open_) {
+    chunk.error = http_error::request_finished;
+  } else if (body_error_) {
+    chunk.error = body_error_;
+  } else if (body_done_) {
+    chunk.end = true;
+  } else if (read_in_flight_) {
+    chunk.error = asio::error::in_progress;
+  } else {
+    read_in_flight_ = true;
+    chunk = co_await read_body_piece();
+    read_in_flight_ = false;
+  }
+  co_return chunk;
+}
+
+template <class Stream>
+asio::awaitable<BodyChunk> H1Session<Stream>::read_body_piece() {
+  BodyChunk chunk;
+  auto &tcp = beast::get_lowest_layer(stream_);
+  if (continue_pending_) {
+    continue_pending_ = false;
+    tcp.expires_after(worker_.options().write_timeout);
+    auto [error, ignored] = co_await asio::async_write(stream_, asio::buffer(kContinue), kUseTuple);
+    if (error) {
+      body_error_ = http_error::client_gone;
+      chunk.error = body_error_;
+      co_return chunk;
+    }
+  }
+  while (parser_->body.empty() && !parser_->is_done()) {
+    tcp.expires_after(worker_.options().body_read_timeout);
+    auto [error, ignored] = co_await bhttp::async_read_some(stream_, buffer_, *parser_, kUseTuple);
+    if (error) {
+      body_error_ = body_read_error(error);
+      chunk.error = body_error_;
+      co_return chunk;
+    }
+  }
+  tcp.expires_never();
+  body_done_ = parser_->is_done();
+  chunk.data = std::move(parser_->body);
+  parser_->body.clear();
+  chunk.end = chunk.data.empty();
+  co_return chunk;
+}
+
+template <class Stream>
+asio::awaitable<void> H1Session<Stream>::finish() {
+  auto &tcp = beast::get_lowest_layer(stream_);
+  if (!tcp.socket().is_open()) co_return;
+  tcp.expires_after(std::chrono::seconds(1));
+  co_await close_tls(stream_);
+  // Drain what the client still sends so closing does not reset the
+  // connection under the answer it has yet to read.
+  boost::system::error_code ignored;
+  tcp.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  std::array<char, 4096> sink;
+  for (std::size_t drained = 0; drained < 256 * 1024;) {
+    auto [error, bytes] = co_await tcp.async_read_some(asio::buffer(sink), kUseTuple);
+    if (error) break;
+    drained += bytes;
+  }
+  tcp.close();
+}
+
+template class H1Session<beast::tcp_stream>;
+template class H1Session<asio::ssl::stream<beast::tcp_stream>>;
+
+}  // namespace vesk::http

@@ -1,0 +1,106 @@
+#include "platform/http/middleware.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "core/logger.h"
+
+namespace vesk::http {
+namespace {
+
+using Next = std::shared_ptr<const Handler>;
+
+bool vary_names_origin(std::string_view vary) {
+  std::size_t start = 0;
+  while (start <= vary.size()) {
+    std::size_t comma = vary.find(',', start);
+    if (comma == std::string_view::npos) comma = vary.size();
+    std::string_view item = vary.substr(start, comma - start);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (header_name_equals(item, "Origin") || item == "*") return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+void add_vary_origin(Headers &headers) {
+  const std::optional<std::string_view> vary = headers.get("Vary");
+  if (!vary) {
+    headers.add("Vary", "Origin");
+  } else if (!vary_names_origin(*vary)) {
+    headers.set("Vary", std::string(*vary) + ", Origin");
+  }
+}
+
+Response preflight_answer(const Request &request, std::string origin) {
+  Response response;
+  response.status = 200;
+  response.headers.add("Access-Control-Allow-Origin", std::move(origin));
+  response.headers.add("Access-Control-Allow-Methods",
+                       std::string(*request.headers.get("Access-Control-Request-Method")));
+  if (auto requested = request.headers.get("Access-Control-Request-Headers")) {
+    response.headers.add("Access-Control-Allow-Headers", std::string(*requested));
+  }
+  response.headers.add("Access-Control-Max-Age", "3600");
+  response.headers.add("Vary", "Origin");
+  return response;
+}
+
+boost::asio::awaitable<Response> answer_with_cors(Next next, Request &request) {
+  const std::optional<std::string_view> origin = request.headers.get("Origin");
+  if (!origin) co_return co_await (*next)(request);
+  std::string origin_text(*origin);
+  if (request.method == "OPTIONS" && request.headers.contains("Access-Control-Request-Method")) {
+    co_return preflight_answer(request, std::move(origin_text));
+  }
+  Response response = co_await (*next)(request);
+  response.headers.set("Access-Control-Allow-Origin", std::move(origin_text));
+  add_vary_origin(response.headers);
+  co_return response;
+}
+
+std::string quoted_field(const Request &request, std::string_view name) {
+  const std::optional<std::string_view> value = request.headers.get(name);
+  return value ? std::string(*value) : std::string("-");
+}
+
+void log_access(const Request &request, unsigned status, std::size_t size,
+                std::chrono::steady_clock::time_point started) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  core::engine_log().info("{} \"{}\" {} {} \"{}\" \"{}\" {:.6f}",
+                          request.peer.address().to_string(), request.request_line(), status, size,
+                          quoted_field(request, "Referer"), quoted_field(request, "User-Agent"),
+                          elapsed.count());
+}
+
+boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &request) {
+  const auto started = std::chrono::steady_clock::now();
+  std::exception_ptr failure;
+  try {
+    Response response = co_await (*next)(request);
+    log_access(request, response.status, response.body.size(), started);
+    co_return response;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The server answers an escaped exception with 500.
+  log_access(request, 500, 0, started);
+  std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+Handler cors_layer(Handler next) {
+  Next shared = std::make_shared<const Handler>(std::move(next));
+  return [shared](Request &request) { return answer_with_cors(shared, request); };
+}
+
+Handler access_log_layer(Handler next) {
+  Next shared = std::make_shared<const Handler>(std::move(next));
+  return [shared](Request &request) { return answer_with_access_log(shared, request); };
+}
+
+}  // namespace vesk::http

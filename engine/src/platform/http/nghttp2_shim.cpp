@@ -1,0 +1,47 @@
+#include "platform/http/nghttp2_shim.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vesk::http {
+namespace {
+
+ssize_t read_response_body(nghttp2_session *, std::int32_t, std::uint8_t *buffer,
+                           std::size_t length, std::uint32_t *flags, nghttp2_data_source *source,
+                           void *) {
+  auto *body = static_cast<H2ResponseBody *>(source->ptr);
+  const std::size_t left = body->body->size() - body->offset;
+  const std::size_t count = std::min(left, length);
+  std::memcpy(buffer, body->body->data() + body->offset, count);
+  body->offset += count;
+  if (body->offset == body->body->size()) *flags |= NGHTTP2_DATA_FLAG_EOF;
+  return static_cast<ssize_t>(count);
+}
+
+}  // namespace
+
+bool h2_receive(nghttp2_session *session, const std::uint8_t *data, std::size_t length) {
+  return nghttp2_session_mem_recv(session, data, length) >= 0;
+}
+
+bool h2_collect_output(nghttp2_session *session, std::string &out, std::size_t limit) {
+  while (out.size() < limit) {
+    const std::uint8_t *data = nullptr;
+    const ssize_t count = nghttp2_session_mem_send(session, &data);
+    if (count < 0) return false;
+    if (count == 0) break;
+    out.append(reinterpret_cast<const char *>(data), static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+bool h2_submit_response(nghttp2_session *session, std::int32_t stream_id, const nghttp2_nv *fields,
+                        std::size_t field_count, H2ResponseBody *body) {
+  nghttp2_data_provider provider{};
+  provider.source.ptr = body;
+  provider.read_callback = read_response_body;
+  return nghttp2_submit_response(session, stream_id, fields, field_count,
+                                 body ? &provider : nullptr) == 0;
+}
+
+}  // namespace vesk::http

@@ -1,0 +1,69 @@
+#include "web_server/forwarding_rules.h"
+
+#include <boost/url/parse.hpp>
+
+#include "web_server/text_checks.h"
+
+namespace vesk::web_server {
+namespace {
+
+std::string header_text(std::string_view value) {
+  return is_visible_ascii(value) ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string_view authority_host(std::string_view authority) {
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    return close == std::string_view::npos ? authority : authority.substr(0, close + 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+
+std::string determine_request_host(const RequestHostSources &sources) {
+  if (sources.target_authority_host) return std::string(*sources.target_authority_host);
+  if (sources.system_proxy_host) return header_text(*sources.system_proxy_host);
+  if (sources.host_header) return header_text(*sources.host_header);
+  return {};
+}
+
+const ProxyDomainInfo *find_proxy_entry(const std::vector<ProxyDomainInfo> &config,
+                                        std::string_view host) {
+  for (const auto &entry : config) {
+    if (entry.host == host) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> build_target_url(std::string_view forward_domain_name,
+                                            std::string_view path,
+                                            std::optional<std::string_view> query) {
+  const auto parsed = boost::urls::parse_absolute_uri(forward_domain_name);
+  if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
+  // The request's path and query go upstream exactly as received, so the
+  // URL is composed as text rather than re-encoded.
+  std::string target(parsed->scheme());
+  target += "://";
+  target += parsed->encoded_authority();
+  if (!path.starts_with('/')) target += '/';
+  target += path;
+  if (query) {
+    target += '?';
+    target += *query;
+  }
+  return target;
+}
+
+bool is_gzip_encoding(std::string_view content_encoding) {
+  return is_visible_ascii(content_encoding) && content_encoding.starts_with("gzip");
+}
+
+bool is_html_content_type(std::string_view content_type) {
+  return is_visible_ascii(content_type) && content_type.starts_with("text/html");
+}
+
+}  // namespace vesk::web_server

@@ -1,0 +1,43 @@
+#include "platform/http/headers.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk::http {
+namespace {
+
+TEST(Headers, RepeatedNamesKeepEveryValueInOrder) {
+  Headers headers;
+  headers.add("Set-Cookie", "a=1");
+  headers.add("Content-Type", "text/html");
+  headers.add("set-cookie", "b=2");
+  EXPECT_EQ(headers.get_all("SET-COOKIE"), (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(headers.get("Set-Cookie"), "a=1");
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(std::next(headers.begin(), 2)->name, "set-cookie");
+}
+
+TEST(Headers, LookupIgnoresCaseOfNamesOnly) {
+  Headers headers{{"X-Thing", "Value"}};
+  EXPECT_TRUE(headers.contains("x-thing"));
+  EXPECT_FALSE(headers.contains("x-thin"));
+  EXPECT_FALSE(headers.get("Other").has_value());
+  EXPECT_EQ(headers.get("X-THING"), "Value");
+}
+
+TEST(Headers, SetReplacesAllValuesAtTheFirstPosition) {
+  Headers headers{{"A", "1"}, {"Vary", "x"}, {"B", "2"}, {"vary", "y"}};
+  headers.set("VARY", "z");
+  EXPECT_EQ(headers, (Headers{{"A", "1"}, {"Vary", "z"}, {"B", "2"}}));
+  headers.set("C", "3");
+  EXPECT_EQ(headers, (Headers{{"A", "1"}, {"Vary", "z"}, {"B", "2"}, {"C", "3"}}));
+}
+
+TEST(Headers, RemoveDropsEveryFieldOfTheName) {
+  Headers headers{{"Cookie", "a"}, {"Host", "h"}, {"cookie", "b"}};
+  EXPECT_EQ(headers.remove("COOKIE"), 2u);
+  EXPECT_EQ(headers.remove("Cookie"), 0u);
+  EXPECT_EQ(headers, (Headers{{"Host", "h"}}));
+}
+
+}  // namespace
+}  // namespace vesk::http

@@ -1,0 +1,190 @@
+// Broken and hostile input on the plain port: each case is answered or cut
+// off, and the server keeps serving the next client.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/http/http_error.h"
+#include "raw_client.h"
+#include "test_server.h"
+
+namespace vesk::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+
+const std::string kGoodRequest = "GET /ok HTTP/1.1\r\nHost: test\r\n\r\n";
+
+// Answers "/throw" by throwing, records how reading "/upload" bodies ended,
+// and answers everything else with "ok".
+class Recorder {
+ public:
+  http::Handler handler() {
+    return [this](http::Request &request) { return answer(this, request); };
+  }
+
+  std::string upload_outcome() {
+    auto outcome = upload_.get_future();
+    if (outcome.wait_for(10s) != std::future_status::ready) return "no outcome";
+    return outcome.get();
+  }
+
+ private:
+  static boost::asio::awaitable<http::Response> answer(Recorder *self, http::Request &request) {
+    if (request.path == "/throw") throw std::runtime_error("handler failure");
+    if (request.path == "/upload") {
+      http::WholeBody body = co_await http::read_whole_body(*request.body);
+      self->upload_.set_value(body.error ? body.error.message() : "complete");
+    }
+    co_return http::Response::text(200, "ok");
+  }
+
+  std::promise<std::string> upload_;
+};
+
+http::ServerOptions strict_options() {
+  http::ServerOptions options = quick_server_options();
+  options.header_read_timeout = 300ms;
+  options.idle_timeout = 300ms;
+  options.body_read_timeout = 300ms;
+  options.max_header_bytes = 8 * 1024;
+  return options;
+}
+
+void expect_server_still_serves(std::uint16_t port) {
+  RawClient next(port);
+  ASSERT_TRUE(next.send(kGoodRequest));
+  EXPECT_THAT(next.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+struct BadInputCase {
+  std::string name;
+  std::string bytes;
+  std::string answer_prefix;  // empty: the connection is closed without an answer
+};
+
+class ServerBadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(ServerBadInput, IsRefusedAndTheNextClientIsServed) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  {
+    RawClient client(server.plain_port());
+    client.send(GetParam().bytes);
+    const std::string answer = client.read_until_closed();
+    if (GetParam().answer_prefix.empty()) {
+      EXPECT_EQ(answer, "");
+    } else {
+      EXPECT_THAT(answer, StartsWith(GetParam().answer_prefix));
+    }
+  }
+  expect_server_still_serves(server.plain_port());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerBadInput,
+    ::testing::Values(
+        BadInputCase{"malformed_request_line", "GARBAGE\r\n\r\n", "HTTP/1.1 400 "},
+        BadInputCase{"bad_version", "GET / HTTP/9.x\r\nHost: t\r\n\r\n", "HTTP/1.1 400 "},
+        BadInputCase{"bad_content_length",
+                     "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: many\r\n\r\n", "HTTP/1.1 400 "},
+        BadInputCase{"length_and_chunked",
+                     "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n",
+                     "HTTP/1.1 400 "},
+        BadInputCase{"huge_header",
+                     "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+                     "HTTP/1.1 431 "},
+        BadInputCase{"not_a_target", "GET nowhere HTTP/1.1\r\nHost: t\r\n\r\n", "HTTP/1.1 400 "},
+        // Slow headers: the head never completes and the read timeout ends it.
+        BadInputCase{"slow_head", "GET / HTTP/1.1\r\nHost: t\r\nX-Slow: ", ""}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ServerRobustness, ClientVanishingMidBodyFailsTheBodyRead) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  {
+    RawClient client(server.plain_port());
+    client.send("POST /upload HTTP/1.1\r\nHost: t\r\nContent-Length: 100000\r\n\r\n" +
+                std::string(1000, 'x'));
+  }
+  EXPECT_EQ(recorder.upload_outcome(), make_error_code(http::http_error::client_gone).message());
+  expect_server_still_serves(server.plain_port());
+}
+
+TEST(ServerRobustness, StalledBodyTimesOut) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send("POST /upload HTTP/1.1\r\nHost: t\r\nContent-Length: 10\r\n\r\nabc");
+  EXPECT_EQ(recorder.upload_outcome(),
+            make_error_code(http::http_error::body_read_timeout).message());
+  EXPECT_TRUE(client.closed_within(5s));
+}
+
+TEST(ServerRobustness, HandlerExceptionIsA500ForThatRequestOnly) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send("GET /throw HTTP/1.1\r\nHost: t\r\n\r\n");
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 500 "));
+  client.send(kGoodRequest);
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST(ServerRobustness, PipelinedRequestsAreAnsweredInOrder) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send("GET /throw HTTP/1.1\r\nHost: t\r\n\r\n" + kGoodRequest);
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 500 "));
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 200 "));
+}
+
+TEST(ServerRobustness, IdleKeepAliveConnectionIsClosed) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send(kGoodRequest);
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_TRUE(client.closed_within(5s));
+}
+
+struct FramingCase {
+  std::string name;
+  std::string request;
+  std::string expected_head_part;
+  std::string expected_body;
+};
+
+class ServerFraming : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(ServerFraming, SetsLengthForTheBodyActuallySent) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send(GetParam().request);
+  const std::string answer = client.read_until_closed(2s);
+  EXPECT_THAT(answer, HasSubstr(GetParam().expected_head_part));
+  const std::size_t head_end = answer.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  EXPECT_EQ(answer.substr(head_end + 4), GetParam().expected_body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerFraming,
+    ::testing::Values(FramingCase{"get", "GET / HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n",
+                                  "Content-Length: 2\r\n", "ok"},
+                      FramingCase{"head", "HEAD / HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n",
+                                  "Content-Length: 2\r\n", ""},
+                      FramingCase{"http_1_0", "GET / HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK\r\n",
+                                  "ok"}),
+    [](const auto &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vesk::test
