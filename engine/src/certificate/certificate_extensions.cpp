@@ -99,7 +99,7 @@ void add_authority_key_identifier(X509 *certificate,
 void add_ca_basic_constraints(X509 *certificate, long path_length) {
   const BasicConstraintsPtr constraints =
       checked(BasicConstraintsPtr(BASIC_CONSTRAINTS_new()), "basic constraints");
-  constraints->ca = 1;
+  constraints->ca = 0xFF;  // DER writes TRUE as 0xFF; browsers reject any other byte
   constraints->pathlen = checked(ASN1_INTEGER_new(), "the path length");
   if (ASN1_INTEGER_set(constraints->pathlen, path_length) != 1) {
     throw CertificateError::from_openssl("cannot store the path length");

@@ -152,14 +152,14 @@ TEST_F(CertificateProfileTest, CaKeyUsageAndBasicConstraints) {
   // BIT STRING, 1 unused bit: digitalSignature (bit 0), keyCertSign (5), cRLSign (6).
   EXPECT_EQ(to_bytes(usage), (std::vector<unsigned char>{0x03, 0x02, 0x01, 0x86}));
 
-  const std::unique_ptr<BASIC_CONSTRAINTS, decltype(&BASIC_CONSTRAINTS_free)> constraints(
-      static_cast<BASIC_CONSTRAINTS *>(
-          X509_get_ext_d2i(ca_certificate_.get(), NID_basic_constraints, nullptr, nullptr)),
-      BASIC_CONSTRAINTS_free);
-  ASSERT_NE(constraints, nullptr);
-  EXPECT_TRUE(constraints->ca);
-  ASSERT_NE(constraints->pathlen, nullptr);
-  EXPECT_EQ(ASN1_INTEGER_get(constraints->pathlen), 1);
+  // SEQUENCE { BOOLEAN TRUE, INTEGER 1 }: DER allows only 0xFF for TRUE, and
+  // Chromium refuses a root that writes anything else.
+  const int constraints_index = X509_get_ext_by_NID(ca_certificate_.get(), NID_basic_constraints, -1);
+  ASSERT_GE(constraints_index, 0);
+  const ASN1_OCTET_STRING *constraints =
+      X509_EXTENSION_get_data(X509_get_ext(ca_certificate_.get(), constraints_index));
+  EXPECT_EQ(to_bytes(constraints),
+            (std::vector<unsigned char>{0x30, 0x06, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x01}));
 }
 
 TEST_F(CertificateProfileTest, ExtendedKeyUsageIsServerThenClientAuth) {
