@@ -10,7 +10,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  openssl curl nghttp2-client
+  openssl curl nghttp2-client chromium libnss3-tools
 )
 
 wanted=("${build_packages[@]}")

@@ -24,6 +24,7 @@ done
 "$root/scripts/build.sh" >/dev/null
 
 work=$(mktemp -d)
+chmod 755 "$work"  # nginx workers run as an unprivileged user
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -38,6 +39,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 mkdir -p "$work/www" "$work/certs"
 head -c 1024 /dev/urandom | base64 -w0 | head -c 1024 >"$work/www/1k"
 head -c 102400 /dev/urandom | base64 -w0 | head -c 102400 >"$work/www/100k"
+chmod -R a+rX "$work/www"
 "$root/build/engine/velkor-engine" ca "$work/certs" >/dev/null
 "$root/build/engine/velkor-engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
 

@@ -1,0 +1,197 @@
+// A load client for intercepting proxies, and the TLS origin it loads.
+//
+//   mitm_load load   PROXY_PORT|0 ORIGIN_AUTHORITY PATH CONNECTIONS SECONDS
+//   mitm_load certs  PROXY_PORT COUNT
+//   mitm_load origin PORT CERT KEY BODY_BYTES
+//
+// "load": every connection opens a CONNECT tunnel through the proxy (or, with
+// port 0, goes straight to the origin), shakes hands with TLS once and then
+// sends GET requests one after another on that keep-alive connection, until
+// SECONDS are over. Prints one line of JSON: requests, requests/s, p50/p99
+// latency in microseconds, failures.
+// "certs": times CONNECT + TLS handshakes to COUNT host names the proxy has
+// never seen (its per-host certificate is made during the handshake).
+// "origin": a TLS keep-alive origin on 127.0.0.1:PORT answering every request
+// with BODY_BYTES bytes; runs until killed.
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace http = boost::beast::http;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+asio::ip::tcp::socket open_socket(asio::io_context &io, unsigned short port,
+                                  const std::string &tunnel_authority) {
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  socket.set_option(asio::ip::tcp::no_delay(true));
+  if (tunnel_authority.empty()) return socket;
+  const std::string connect =
+      "CONNECT " + tunnel_authority + " HTTP/1.1\r\nHost: " + tunnel_authority + "\r\n\r\n";
+  asio::write(socket, asio::buffer(connect));
+  asio::streambuf answer;
+  asio::read_until(socket, answer, "\r\n\r\n");
+  return socket;
+}
+
+std::string host_of(const std::string &authority) {
+  return authority.substr(0, authority.rfind(':'));
+}
+
+long percentile(std::vector<long> &values, double p) {
+  if (values.empty()) return 0;
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(index), values.end());
+  return values[index];
+}
+
+long micros_since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+int load(unsigned short proxy_port, const std::string &origin, const std::string &path,
+         int connections, int seconds) {
+  ssl::context context(ssl::context::tls_client);
+  context.set_verify_mode(ssl::verify_none);
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const auto origin_port =
+      static_cast<unsigned short>(std::stoi(origin.substr(origin.rfind(':') + 1)));
+  std::mutex mutex;
+  std::vector<long> latencies;
+  std::atomic<long> failures{0};
+  std::vector<std::thread> workers;
+  for (int c = 0; c < connections; ++c) {
+    workers.emplace_back([&] {
+      // One blocking keep-alive connection per thread, one request in flight.
+      try {
+        asio::io_context io;
+        ssl::stream<asio::ip::tcp::socket> stream(proxy_port == 0
+                                                      ? open_socket(io, origin_port, "")
+                                                      : open_socket(io, proxy_port, origin),
+                                                  context);
+        SSL_set_tlsext_host_name(stream.native_handle(), host_of(origin).c_str());
+        stream.handshake(ssl::stream_base::client);
+        http::request<http::empty_body> request(http::verb::get, path, 11);
+        request.set(http::field::host, origin);
+        boost::beast::flat_buffer buffer;
+        std::vector<long> mine;
+        while (Clock::now() < deadline) {
+          const auto start = Clock::now();
+          http::write(stream, request);
+          http::response<http::string_body> response;
+          http::read(stream, buffer, response);
+          if (response.result_int() != 200) {
+            ++failures;
+            break;
+          }
+          mine.push_back(micros_since(start));
+        }
+        std::lock_guard lock(mutex);
+        latencies.insert(latencies.end(), mine.begin(), mine.end());
+      } catch (const std::exception &) {
+        ++failures;
+      }
+    });
+  }
+  for (auto &worker : workers) worker.join();
+  const long count = static_cast<long>(latencies.size());
+  std::printf(
+      "{\"requests\": %ld, \"rps\": %.1f, \"p50_us\": %ld, \"p99_us\": %ld, \"failures\": %ld}\n",
+      count, static_cast<double>(count) / seconds, percentile(latencies, 0.50),
+      percentile(latencies, 0.99), failures.load());
+  return 0;
+}
+
+int certs(unsigned short proxy_port, int count) {
+  ssl::context context(ssl::context::tls_client);
+  context.set_verify_mode(ssl::verify_none);
+  asio::io_context io;
+  std::vector<long> times;
+  const long run = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+          .count());
+  for (int i = 0; i < count; ++i) {
+    const std::string host = "h" + std::to_string(run) + "-" + std::to_string(i) + ".bench.test";
+    const auto start = Clock::now();
+    ssl::stream<asio::ip::tcp::socket> stream(open_socket(io, proxy_port, host + ":443"), context);
+    SSL_set_tlsext_host_name(stream.native_handle(), host.c_str());
+    stream.handshake(ssl::stream_base::client);
+    times.push_back(micros_since(start));
+  }
+  std::printf("{\"handshakes\": %d, \"p50_us\": %ld, \"p99_us\": %ld}\n", count,
+              percentile(times, 0.50), percentile(times, 0.99));
+  return 0;
+}
+
+int origin(unsigned short port, const std::string &certificate, const std::string &key,
+           std::size_t size) {
+  ssl::context context(ssl::context::tls_server);
+  context.use_certificate_chain_file(certificate);
+  context.use_private_key_file(key, ssl::context::pem);
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), port});
+  const std::string body(size, 'x');
+  for (;;) {
+    asio::ip::tcp::socket socket(io);
+    acceptor.accept(socket);
+    std::thread([&context, &body, socket = std::move(socket)]() mutable {
+      try {
+        socket.set_option(asio::ip::tcp::no_delay(true));
+        ssl::stream<asio::ip::tcp::socket> stream(std::move(socket), context);
+        stream.handshake(ssl::stream_base::server);
+        boost::beast::flat_buffer buffer;
+        for (;;) {
+          http::request<http::string_body> request;
+          http::read(stream, buffer, request);
+          http::response<http::string_body> response(http::status::ok, 11);
+          response.set(http::field::content_type, "application/octet-stream");
+          response.body() = body;
+          response.prepare_payload();
+          http::write(stream, response);
+        }
+      } catch (const std::exception &) {
+        // The client went away.
+      }
+    }).detach();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 6 && args[0] == "load") {
+      return load(static_cast<unsigned short>(std::stoi(args[1])), args[2], args[3],
+                  std::stoi(args[4]), std::stoi(args[5]));
+    }
+    if (args.size() == 3 && args[0] == "certs") {
+      return certs(static_cast<unsigned short>(std::stoi(args[1])), std::stoi(args[2]));
+    }
+    if (args.size() == 5 && args[0] == "origin") {
+      return origin(static_cast<unsigned short>(std::stoi(args[1])), args[2], args[3],
+                    std::stoul(args[4]));
+    }
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "mitm_load: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(stderr,
+               "usage: mitm_load load PROXY_PORT|0 AUTHORITY PATH CONNECTIONS SECONDS\n"
+               "       mitm_load certs PROXY_PORT COUNT\n"
+               "       mitm_load origin PORT CERT KEY BODY_BYTES\n");
+  return 2;
+}

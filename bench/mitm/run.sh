@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The engine's intercepting proxy against mitmproxy (mitmdump) with the same
+# root CA and the same local TLS origin, through CONNECT + TLS keep-alive
+# connections. Prints requests/s, p50/p99 latency and peak RSS of each proxy,
+# the engine's figures as ratios to mitmproxy's, the latency a proxy adds over
+# a direct request, and the time to a first-sight host certificate.
+#
+#   bench/mitm/run.sh [seconds] [connections]
+#
+# VELKOR_ENGINE names the velkor-engine binary (default: build/engine/).
+# Needs g++, Boost, OpenSSL, python3 and mitmproxy (Debian package).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+seconds=${1:-10}
+connections=${2:-16}
+engine=${VELKOR_ENGINE:-$root/build/engine/velkor-engine}
+[[ -x "$engine" ]] || { echo "no velkor-engine at $engine (set VELKOR_ENGINE)" >&2; exit 1; }
+command -v mitmdump >/dev/null || { echo "mitmdump is missing: apt-get install mitmproxy" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_port() { for _ in $(seq 200); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return; sleep 0.05; done; return 1; }
+peak_rss() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }  # KiB
+
+g++ -std=c++20 -O2 -o "$work/mitm_load" "$here/mitm_load.cpp" -lssl -lcrypto -pthread
+
+# One root CA for both proxies; the origin's certificate is signed by it too,
+# and both proxies trust it (and only it) toward the origin.
+"$engine" ca "$work/certs" >/dev/null
+"$engine" server-cert "$work/certs" localhost >/dev/null
+mkdir -p "$work/mitmproxy"
+cat "$work/certs/root.key" "$work/certs/root_crt.crt" >"$work/mitmproxy/mitmproxy-ca.pem"
+
+origin_port=$(free_port)
+"$work/mitm_load" origin "$origin_port" "$work/certs/server_crt.crt" "$work/certs/server.key" 1024 &
+pids+=($!)
+wait_port "$origin_port"
+origin="localhost:$origin_port"
+
+SSL_CERT_FILE="$work/certs/root_crt.crt" ENGINE_LOG=warn "$engine" mitm \
+  --server-host 127.0.0.1:1 --ca "$work/certs/root_crt.crt" --ca-key "$work/certs/root.key" \
+  --port-file "$work/engine.port" >"$work/engine.out" 2>&1 &
+pids+=($!)
+engine_pid=$!
+for _ in $(seq 100); do [[ -s "$work/engine.port" ]] && break; sleep 0.1; done
+engine_port=$(cat "$work/engine.port")
+wait_port "$engine_port"
+
+mitm_port=$(free_port)
+# connection_strategy=lazy: mitmproxy then makes a host certificate without
+# first asking the origin for its own, as the engine does.
+mitmdump -q --listen-host 127.0.0.1 --listen-port "$mitm_port" \
+  --set confdir="$work/mitmproxy" --set ssl_verify_upstream_trusted_ca="$work/certs/root_crt.crt" \
+  --set connection_strategy=lazy &
+pids+=($!)
+mitm_pid=$!
+wait_port "$mitm_port"
+
+load() { "$work/mitm_load" load "$1" "$origin" /bench "$connections" "$seconds"; }
+direct=$(load 0)
+engine_result=$(load "$engine_port")
+mitm_result=$(load "$mitm_port")
+engine_certs=$("$work/mitm_load" certs "$engine_port" 50)
+mitm_certs=$("$work/mitm_load" certs "$mitm_port" 50)
+engine_rss=$(peak_rss "$engine_pid")
+mitm_rss=$(peak_rss "$mitm_pid")
+
+python3 - "$direct" "$engine_result" "$mitm_result" "$engine_certs" "$mitm_certs" \
+  "$engine_rss" "$mitm_rss" "$connections" "$seconds" <<'PY'
+import json, sys
+direct, engine, mitm, engine_certs, mitm_certs = (json.loads(a) for a in sys.argv[1:6])
+engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[6:10])
+ratio = lambda a, b: f"{a / b:.2f}x" if b else "n/a"
+print(f"CONNECT + TLS keep-alive, 1 KiB answers, {connections} connections, {seconds} s each")
+print(f"{'':22}{'engine':>12}{'mitmproxy':>12}{'engine/mitmproxy':>18}")
+for label, key in (("requests/s", "rps"), ("p50 latency (us)", "p50_us"), ("p99 latency (us)", "p99_us")):
+    print(f"{label:22}{engine[key]:>12}{mitm[key]:>12}{ratio(engine[key], mitm[key]):>18}")
+print(f"{'peak RSS (KiB)':22}{engine_rss:>12}{mitm_rss:>12}{ratio(engine_rss, mitm_rss):>18}")
+print(f"{'failures':22}{engine['failures']:>12}{mitm['failures']:>12}")
+print(f"direct (no proxy): {direct['rps']} requests/s, p50 {direct['p50_us']} us")
+print(f"p50 added over direct (us): engine {engine['p50_us'] - direct['p50_us']}, "
+      f"mitmproxy {mitm['p50_us'] - direct['p50_us']}")
+print(f"first-sight host certificate, CONNECT + handshake p50/p99 (us): "
+      f"engine {engine_certs['p50_us']}/{engine_certs['p99_us']}, "
+      f"mitmproxy {mitm_certs['p50_us']}/{mitm_certs['p99_us']}")
+PY

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/mitm/origin_connection.h"
+#include "platform/mitm/origin_connector.h"
+#include "platform/mitm/proxied_message.h"
+#include "platform/mitm/upstream_answer.h"
+
+namespace vesk::mitm {
+
+// The proxy's HTTP/1.1 client toward origins, one per worker event loop:
+// sends a request (its body streamed up) and returns the answer as soon as
+// its head has arrived, the body streaming behind it. Connections are kept
+// alive and reused per origin. Header names go out as given (received names
+// keep their case; the Host and framing fields it adds are in title case).
+class OriginClient {
+ public:
+  OriginClient(std::shared_ptr<const OriginConnector> connector,
+               std::chrono::milliseconds transfer_timeout);
+  OriginClient(const OriginClient &) = delete;
+  OriginClient &operator=(const OriginClient &) = delete;
+
+  // Failures are values: `error` set, status 502.
+  boost::asio::awaitable<UpstreamAnswer> send(ProxiedRequest request);
+
+  // Closes every idle connection. Only while the worker's loop is not running
+  // or from that loop.
+  void clear() { idle_.clear(); }
+
+ private:
+  static constexpr std::size_t kIdlePerOrigin = 16;
+  static constexpr std::chrono::seconds kIdleLifetime{50};
+
+  boost::asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginAddress &address,
+                                                                 std::string &error);
+  std::shared_ptr<OriginConnection> take_idle(const std::string &key);
+  void give_back(std::shared_ptr<OriginConnection> connection);
+
+  std::shared_ptr<const OriginConnector> connector_;
+  std::chrono::milliseconds transfer_timeout_;
+  std::unordered_map<std::string, std::vector<std::shared_ptr<OriginConnection>>> idle_;
+};
+
+}  // namespace vesk::mitm

@@ -1,0 +1,366 @@
+#include "platform/mitm/proxy_server.h"
+
+#include <gtest/gtest.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/mitm/certificate_authority.h"
+#include "proxy_client.h"
+#include "proxy_test_environment.h"
+#include "test_origin.h"
+#include "web_server/handler.h"
+
+namespace vesk::mitm {
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace websocket = boost::beast::websocket;
+using testing::TestOrigin;
+
+constexpr const char *kProxiedHost = "steamcommunity.com";
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ForwardingHandler final : public ProxyHandler {
+ public:
+  explicit ForwardingHandler(web_server::ForwardHandler handler) : handler_(std::move(handler)) {}
+  ProxiedRequest handle_request(ProxiedRequest request) const override {
+    return handler_.handle_request(std::move(request));
+  }
+  WebSocketMessage handle_message(WebSocketMessage message) const override {
+    return handler_.handle_message(std::move(message));
+  }
+
+ private:
+  web_server::ForwardHandler handler_;
+};
+
+// A proxy on a free loopback port whose forward handler sends
+// steamcommunity.com to `web_service_`; `tls_origin_` (localhost, TLS) and
+// `plain_origin_` are ordinary sites reached directly.
+class ProxyServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto &files = testing::proxy_test_files();
+    tls_origin_ = std::make_unique<TestOrigin>(files.origin_certificate, files.origin_key);
+    auto runtime = std::make_unique<ProxyRuntime>(2);
+    asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
+    auto handler = std::make_shared<ForwardingHandler>(
+        web_server::ForwardHandler("127.0.0.1:" + std::to_string(web_service_.port()),
+                                   {{"https://steamcommunity.com/", kProxiedHost, 443}}));
+    ProxyOptions options;
+    options.threads = 2;
+    options.drain_timeout = std::chrono::seconds(20);
+    server_ = std::make_unique<ProxyServer>(
+        std::move(runtime), std::move(listener),
+        std::make_shared<CertificateAuthority>(read_text(files.proxy_ca_certificate),
+                                               read_text(files.proxy_ca_key)),
+        std::move(handler), options);
+    serving_ = std::thread([this] { serve_error_ = server_->serve(); });
+  }
+
+  void TearDown() override {
+    server_->request_stop();
+    serving_.join();
+    EXPECT_FALSE(serve_error_.has_value()) << *serve_error_;
+  }
+
+  std::string proxy() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+
+  testing::CurlResult curl(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(),
+                     {"-x", proxy(), "--cacert", testing::proxy_test_files().proxy_ca_certificate});
+    return testing::run_curl(arguments);
+  }
+
+  void expect_proxy_still_serves() {
+    const auto answer = curl({"http://127.0.0.1:" + std::to_string(plain_origin_.port()) + "/"});
+    EXPECT_EQ(answer.status, 200) << answer.output;
+  }
+
+  TestOrigin web_service_;
+  TestOrigin plain_origin_;
+  std::unique_ptr<TestOrigin> tls_origin_;
+  std::unique_ptr<ProxyServer> server_;
+  std::thread serving_;
+  std::optional<std::string> serve_error_;
+};
+
+TEST_F(ProxyServerTest, SendsProxiedHostsToTheWebServiceAndOthersToTheirOrigin) {
+  const std::string tls_authority = "localhost:" + std::to_string(tls_origin_->port());
+  const std::string plain_authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+  struct Case {
+    std::string url;
+    std::vector<std::string> options;
+    TestOrigin *origin;
+    std::string proxy_host;  // expected system_proxy_host, "" for none
+    std::string host;        // expected Host field at the origin
+    std::string version;     // HTTP version between curl and the proxy
+  };
+  const Case cases[] = {
+      {"https://steamcommunity.com/hello?x=1",
+       {"--http1.1"},
+       &web_service_,
+       kProxiedHost,
+       kProxiedHost,
+       "1.1"},
+      {"https://steamcommunity.com/hello?x=1",
+       {"--http2"},
+       &web_service_,
+       kProxiedHost,
+       kProxiedHost,
+       "2"},
+      {"http://steamcommunity.com/hello?x=1", {}, &web_service_, kProxiedHost, kProxiedHost, "1.1"},
+      {"https://" + tls_authority + "/hello?x=1",
+       {"--http1.1"},
+       tls_origin_.get(),
+       "",
+       tls_authority,
+       "1.1"},
+      {"https://" + tls_authority + "/hello?x=1",
+       {"--http2"},
+       tls_origin_.get(),
+       "",
+       tls_authority,
+       "2"},
+      {"http://" + plain_authority + "/hello?x=1", {}, &plain_origin_, "", plain_authority, "1.1"},
+  };
+  std::size_t seen_before[3] = {0, 0, 0};
+  TestOrigin *origins[3] = {&web_service_, tls_origin_.get(), &plain_origin_};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.url + " " + (c.options.empty() ? "" : c.options[0]));
+    auto arguments = c.options;
+    arguments.push_back(c.url);
+    const auto answer = curl(arguments);
+    ASSERT_EQ(answer.exit_code, 0) << answer.output;
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.http_version, c.version);
+    EXPECT_NE(answer.output.find("hello from origin"), std::string::npos) << answer.output;
+    // HTTP/1 keeps the origin's header case; HTTP/2 lower-cases names.
+    EXPECT_NE(answer.output.find(c.version == "2" ? "x-mixed-case: kept" : "X-MiXeD-Case: kept"),
+              std::string::npos)
+        << answer.output;
+    const std::size_t index = std::find(origins, origins + 3, c.origin) - origins;
+    const auto requests = c.origin->requests(++seen_before[index]);
+    ASSERT_EQ(requests.size(), seen_before[index]);
+    const auto &seen = requests.back();
+    EXPECT_EQ(seen.target, "/hello?x=1");
+    EXPECT_EQ(seen.header("system_proxy_host"), c.proxy_host);
+    EXPECT_EQ(seen.header("Host"), c.host);
+  }
+}
+
+TEST_F(ProxyServerTest, StreamsRequestBodiesUpAndAnswersDown) {
+  std::string payload(3 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>('a' + i % 26);
+  const auto file = testing::proxy_test_files().directory / "upload.bin";
+  std::ofstream(file, std::ios::binary) << payload;
+  for (const std::string version : {"--http1.1", "--http2"}) {
+    SCOPED_TRACE(version);
+    const auto answer =
+        curl({version, "--data-binary", "@" + file.string(), "https://steamcommunity.com/echo"});
+    ASSERT_EQ(answer.status, 200) << answer.output.substr(0, 500);
+    ASSERT_GE(answer.output.size(), payload.size());
+    EXPECT_EQ(answer.output.substr(answer.output.size() - payload.size()), payload);
+  }
+}
+
+TEST_F(ProxyServerTest, PassesAnswerPiecesOnBeforeTheOriginHasFinished) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io, asio::ip::tcp::v4());
+  socket.connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+  const timeval timeout{20, 0};
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+  const std::string request =
+      "GET http://" + authority + "/stream HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+  asio::write(socket, asio::buffer(request));
+  std::string received;
+  char buffer[4096];
+  while (received.find("first") == std::string::npos) {
+    const auto n = ::recv(socket.native_handle(), buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0) << received;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_FALSE(plain_origin_.released());
+  plain_origin_.release();
+  while (received.find("0\r\n\r\n") == std::string::npos) {
+    const auto n = ::recv(socket.native_handle(), buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0) << received;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(received.find("second"), std::string::npos);
+}
+
+TEST_F(ProxyServerTest, AnswersUnreachableOriginsWith502) {
+  unsigned short closed_port = 0;
+  {
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    closed_port = probe.local_endpoint().port();
+  }
+  for (const std::string url : {"https://localhost:" + std::to_string(closed_port) + "/",
+                                "http://127.0.0.1:" + std::to_string(closed_port) + "/"}) {
+    SCOPED_TRACE(url);
+    const auto answer = curl({url});
+    EXPECT_EQ(answer.status, 502) << answer.output;
+    EXPECT_NE(answer.output.find(url[4] == 's' ? "content-length: 0" : "Content-Length: 0"),
+              std::string::npos)
+        << answer.output;
+  }
+  expect_proxy_still_serves();
+}
+
+TEST_F(ProxyServerTest, SurvivesBadInputAndServesTheNextConnection) {
+  const std::string plain_authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string answer_start;
+    std::string answer_contains;
+  };
+  const Case cases[] = {
+      {"garbage", "\x01\x02\x03 not http at all\r\n\r\n", "HTTP/1.1 400", ""},
+      {"origin-form request", "GET / HTTP/1.1\r\nHost: example.com\r\n\r\n", "HTTP/1.1 400", ""},
+      {"aborted TLS handshake",
+       "CONNECT steamcommunity.com:443 HTTP/1.1\r\n\r\n\x16\x03\x01\x02\x00\x01", "HTTP/1.1 200",
+       ""},
+      {"half-closed plain tunnel",
+       "CONNECT " + plain_authority +
+           " HTTP/1.1\r\n\r\nGET /x HTTP/1.1\r\nHost: " + plain_authority + "\r\n\r\n",
+       "HTTP/1.1 200", "hello from origin"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = testing::exchange_raw(server_->port(), c.bytes, true);
+    EXPECT_EQ(answer.rfind(c.answer_start, 0), 0u) << answer;
+    EXPECT_NE(answer.find(c.answer_contains), std::string::npos) << answer;
+    expect_proxy_still_serves();
+  }
+}
+
+// Handshakes through a tunnel to steamcommunity.com:443, verifying the
+// proxy's certificate against its root, and returns the certificate's serial.
+std::string serial_through_tunnel(unsigned short proxy_port) {
+  asio::io_context io;
+  ssl::context context(ssl::context::tls_client);
+  context.load_verify_file(testing::proxy_test_files().proxy_ca_certificate);
+  context.set_verify_mode(ssl::verify_peer);
+  ssl::stream<asio::ip::tcp::socket> tls(
+      testing::open_tunnel(io, proxy_port, "steamcommunity.com:443"), context);
+  SSL_set_tlsext_host_name(tls.native_handle(), kProxiedHost);
+  SSL_set1_host(tls.native_handle(), kProxiedHost);
+  tls.handshake(ssl::stream_base::client);
+  X509 *certificate = SSL_get1_peer_certificate(tls.native_handle());
+  BIGNUM *serial = ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate), nullptr);
+  char *hex = BN_bn2hex(serial);
+  std::string text(hex);
+  OPENSSL_free(hex);
+  BN_free(serial);
+  X509_free(certificate);
+  return text;
+}
+
+TEST_F(ProxyServerTest, ShowsTheSameHostCertificateOnTheSecondConnect) {
+  const auto first = serial_through_tunnel(server_->port());
+  const auto second = serial_through_tunnel(server_->port());
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+}
+
+template <class Stream>
+void expect_echo(websocket::stream<Stream> &ws) {
+  for (const bool text : {true, false}) {
+    const std::string message = text ? "hello over websocket" : std::string("\x00\x01\x02", 3);
+    ws.text(text);
+    ws.write(asio::buffer(message));
+    boost::beast::flat_buffer buffer;
+    ws.read(buffer);
+    EXPECT_EQ(boost::beast::buffers_to_string(buffer.data()), message);
+    EXPECT_EQ(ws.got_text(), text);
+  }
+  ws.close(websocket::close_code::normal);
+}
+
+TEST_F(ProxyServerTest, RelaysWebSocketMessagesBothWays) {
+  asio::io_context io;
+  {
+    SCOPED_TRACE("inside a TLS tunnel");
+    ssl::context context(ssl::context::tls_client);
+    context.load_verify_file(testing::proxy_test_files().proxy_ca_certificate);
+    context.set_verify_mode(ssl::verify_peer);
+    const std::string authority = "localhost:" + std::to_string(tls_origin_->port());
+    websocket::stream<ssl::stream<asio::ip::tcp::socket>> ws(
+        testing::open_tunnel(io, server_->port(), authority), context);
+    SSL_set_tlsext_host_name(ws.next_layer().native_handle(), "localhost");
+    ws.next_layer().handshake(ssl::stream_base::client);
+    ws.handshake(authority, "/ws");
+    expect_echo(ws);
+  }
+  {
+    SCOPED_TRACE("plain proxy request");
+    websocket::stream<asio::ip::tcp::socket> ws(io);
+    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+    const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+    ws.handshake(authority, "http://" + authority + "/ws");
+    expect_echo(ws);
+  }
+  EXPECT_EQ(tls_origin_->requests(1).back().target, "/ws");
+  EXPECT_EQ(plain_origin_.requests(1).back().target, "/ws");
+}
+
+TEST_F(ProxyServerTest, StopClosesIdleConnectionsAndDrainsRequestsInProgress) {
+  const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+  asio::io_context io;
+  asio::ip::tcp::socket idle(io, asio::ip::tcp::v4());
+  idle.connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+  const timeval timeout{20, 0};
+  ::setsockopt(idle.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  asio::write(idle, asio::buffer("GET http://" + authority + "/ HTTP/1.1\r\nHost: " + authority +
+                                 "\r\n\r\n"));
+  std::string received;
+  char buffer[4096];
+  while (received.find("hello from origin") == std::string::npos) {
+    const auto n = ::recv(idle.native_handle(), buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+
+  std::string held_answer;
+  std::thread holder([&] {
+    held_answer = testing::exchange_raw(
+        server_->port(),
+        "GET http://" + authority + "/hold HTTP/1.1\r\nHost: " + authority + "\r\n\r\n", false);
+  });
+  while (plain_origin_.requests(2).size() < 2) {
+  }
+  server_->request_stop();
+
+  // The idle keep-alive connection is closed while the held request runs.
+  EXPECT_EQ(::recv(idle.native_handle(), buffer, sizeof buffer, 0), 0);
+  EXPECT_FALSE(plain_origin_.released());
+  plain_origin_.release();
+  holder.join();
+  EXPECT_EQ(held_answer.rfind("HTTP/1.1 200", 0), 0u) << held_answer;
+  EXPECT_NE(held_answer.find("Connection: close"), std::string::npos) << held_answer;
+  EXPECT_NE(held_answer.find("held"), std::string::npos) << held_answer;
+}
+
+}  // namespace
+}  // namespace vesk::mitm
