@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "event_recorder.h"
+#include "core/event.h"
+#include "event_capture.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
 #include "test_origin.h"
@@ -28,7 +29,7 @@ TEST(ChromiumThroughProxyTest, LoadsAProxiedPageFromTheWebService) {
     GTEST_SKIP() << "chromium and certutil (libnss3-tools) are needed";
   }
   const auto &files = mitm::testing::proxy_test_files();
-  auto &events = mitm::testing::EventRecorder::install();
+  auto &events = test::EventCapture::install();
   events.clear();
   mitm::testing::TestOrigin web_service;
   VESKMITMService service;
@@ -38,7 +39,7 @@ TEST(ChromiumThroughProxyTest, LoadsAProxiedPageFromTheWebService) {
                             files.proxy_ca_certificate, files.proxy_ca_key,
                             (files.directory / "chromium-port").string());
   });
-  const auto started = events.next().value_or("(no event)");
+  const auto started = events.next_text(core::event_kind::kMitmProxy).value_or("(no event)");
   ASSERT_EQ(started.rfind("Server started:", 0), 0u) << started;
   const std::string port = started.substr(std::string("Server started:").size());
 
@@ -60,7 +61,7 @@ TEST(ChromiumThroughProxyTest, LoadsAProxiedPageFromTheWebService) {
       " --dump-dom https://steamcommunity.com/page");
 
   service.stop_server();
-  EXPECT_EQ(events.next().value_or("(no event)"), "Server stop");
+  EXPECT_EQ(events.next_text(core::event_kind::kMitmProxy).value_or("(no event)"), "Server stop");
   run.join();
   EXPECT_EQ(exit_code, 0) << dom;
   EXPECT_NE(dom.find("hello from origin"), std::string::npos) << dom;

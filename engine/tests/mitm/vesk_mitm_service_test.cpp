@@ -8,7 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "event_recorder.h"
+#include "core/event.h"
+#include "event_capture.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
 #include "test_origin.h"
@@ -17,7 +18,7 @@ namespace vesk::web_server {
 namespace {
 
 namespace fs = std::filesystem;
-using mitm::testing::EventRecorder;
+using test::EventCapture;
 using mitm::testing::TestOrigin;
 
 std::string read_text(const fs::path &path) {
@@ -44,7 +45,7 @@ class VESKMITMServiceTest : public ::testing::Test {
 
   // Waits for "Server started:<port>" and returns the port.
   int expect_started() {
-    const auto text = events_.next();
+    const auto text = events_.next_text(core::event_kind::kMitmProxy);
     const std::string prefix = "Server started:";
     EXPECT_TRUE(text && text->rfind(prefix, 0) == 0) << text.value_or("(no event)");
     return text ? std::atoi(text->c_str() + prefix.size()) : 0;
@@ -61,12 +62,12 @@ class VESKMITMServiceTest : public ::testing::Test {
 
   void stop_and_join(std::thread &run) {
     service_.stop_server();
-    EXPECT_EQ(events_.next().value_or("(no event)"), "Server stop");
+    EXPECT_EQ(events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)"), "Server stop");
     run.join();
   }
 
   const mitm::testing::ProxyTestFiles &files_ = mitm::testing::proxy_test_files();
-  EventRecorder &events_ = EventRecorder::install();
+  EventCapture &events_ = EventCapture::install();
   static inline int run_number_ = 0;
   fs::path port_file_;
   TestOrigin web_service_;
@@ -84,13 +85,13 @@ TEST_F(VESKMITMServiceTest, ServesOnARandomPortWrittenToThePortFile) {
   // One run at a time: a second one fails at once.
   service_.run_mitm_server("127.0.0.1:1", {}, files_.proxy_ca_certificate, files_.proxy_ca_key,
                            (files_.directory / "second-port").string());
-  EXPECT_EQ(events_.next().value_or("(no event)"),
+  EXPECT_EQ(events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)"),
             "Server error: an intercepting proxy is already running");
   EXPECT_FALSE(fs::exists(files_.directory / "second-port"));
 
   stop_and_join(run);
   EXPECT_EQ(read_text(port_file_), std::to_string(port));
-  EXPECT_FALSE(events_.next(std::chrono::milliseconds(200)).has_value());
+  EXPECT_FALSE(events_.next_text(core::event_kind::kMitmProxy, std::chrono::milliseconds(200)).has_value());
 }
 
 TEST_F(VESKMITMServiceTest, DiscardsAStopRequestThatFindsNoRun) {
@@ -121,7 +122,7 @@ TEST_F(VESKMITMServiceTest, ReportsUnusableCaFilesAndWritesNoPortFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     service_.run_mitm_server("127.0.0.1:1", {}, c.certificate, c.key, port_file_.string());
-    const auto text = events_.next().value_or("(no event)");
+    const auto text = events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)");
     EXPECT_EQ(text.rfind(c.expected_start, 0), 0u) << text;
     EXPECT_GT(text.size(), std::string("Server error: ").size());
     EXPECT_FALSE(fs::exists(port_file_));
@@ -132,7 +133,7 @@ TEST_F(VESKMITMServiceTest, ReportsAPortFileThatCannotBeWritten) {
   port_file_ = files_.directory / "no-such-dir" / "port";
   service_.run_mitm_server("127.0.0.1:1", {}, files_.proxy_ca_certificate, files_.proxy_ca_key,
                            port_file_.string());
-  EXPECT_EQ(events_.next().value_or("(no event)"),
+  EXPECT_EQ(events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)"),
             std::string("Server error: ") + std::strerror(ENOENT));
 }
 

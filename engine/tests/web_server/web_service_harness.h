@@ -13,6 +13,9 @@
 
 namespace vesk::web_server::testing {
 
+using test::CapturedEvent;
+using test::EventCapture;
+
 // A test CA and a server certificate for the hosts the tests use; the
 // upstream client trusts the CA through SSL_CERT_FILE. Made once per process.
 struct TestPki {

@@ -1,10 +1,12 @@
 #include "event_capture.h"
 
+#include <algorithm>
+
 #include "bridge_generated/message.h"
 #include "core/event.h"
 #include "vesk_engine.h"
 
-namespace vesk::web_server::testing {
+namespace vesk::test {
 namespace {
 
 constexpr int64_t kStreamPort = 4242;
@@ -49,9 +51,20 @@ std::optional<CapturedEvent> EventCapture::next(std::chrono::milliseconds timeou
   return event;
 }
 
+std::optional<std::string> EventCapture::next_text(int64_t kind, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    auto event = next(std::max(left, std::chrono::milliseconds(0)));
+    if (!event) return std::nullopt;
+    if (event->kind == kind) return std::move(event->message);
+  }
+}
+
 void EventCapture::clear() {
   std::lock_guard lock(mutex_);
   events_.clear();
 }
 
-}  // namespace vesk::web_server::testing
+}  // namespace vesk::test

@@ -10,7 +10,7 @@
 
 #include "vesk_engine.h"
 
-namespace vesk::web_server::testing {
+namespace vesk::test {
 
 struct CapturedEvent {
   int64_t kind = 0;
@@ -26,6 +26,10 @@ class EventCapture {
 
   // The next event, or none after `timeout`.
   std::optional<CapturedEvent> next(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The text of the next event of `kind`; events of other kinds before it
+  // are dropped.
+  std::optional<std::string> next_text(int64_t kind,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Drops every event that arrived so far.
   void clear();
 
@@ -37,4 +41,4 @@ class EventCapture {
   std::deque<CapturedEvent> events_;
 };
 
-}  // namespace vesk::web_server::testing
+}  // namespace vesk::test
