@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "port_recorder.h"
+#include "test_certificates.h"
 
 namespace vesk::testing {
 namespace {
@@ -150,6 +151,37 @@ TEST_F(BoundaryTest, AllocatorsGiveZeroedRecordsOrNullForNegativeLengths) {
   EXPECT_EQ(new_uint_8_list_0(-1), nullptr);
   EXPECT_EQ(new_list_proxy_domain_info_0(-1), nullptr);
   free_WireSyncReturn(nullptr);
+}
+
+TEST_F(BoundaryTest, ReinitialisationStopsTheRunningWebServiceFirst) {
+  const fs::path dir = fs::temp_directory_path() / ("vesk-reinit-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto certificates = vesk::test::make_test_certificates(dir);
+  const int64_t events = subscribe();
+  const int64_t init = recorder().new_port();
+  wire_init_sdk(init);
+  ASSERT_TRUE(reply_of(init).ok);
+
+  const int64_t run = recorder().new_port();
+  wire_run_server(run, no_domains(), wire_text(certificates.leaf_cert.string()),
+                  wire_text(certificates.leaf_key.string()), true,
+                  wire_text((dir / "port").string()), no_scripts());
+  std::optional<Event> started;
+  while ((started = recorder().next_event(events)) && started->kind != 1) {
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->message.rfind("Server started:", 0), 0u) << started->message;
+
+  const int64_t again = recorder().new_port();
+  wire_init_sdk(again);
+  // The new core is stored only once the stopped service has returned; its
+  // reply is posted right after, on its own port.
+  EXPECT_TRUE(reply_of(again).ok);
+  EXPECT_TRUE(reply_of(run).ok);
+  const auto stop = recorder().next_event(events);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "Server stop");
+  fs::remove_all(dir);
 }
 
 class CertificateCallsTest : public BoundaryTest {
