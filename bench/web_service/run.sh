@@ -5,6 +5,9 @@
 # and each as a ratio to nginx.
 #
 #   bench/web_service/run.sh [seconds-per-row]      (run from anywhere; builds first)
+#
+# VELKOR_ENGINE names a velkor-engine binary to measure instead of building
+# build/engine/velkor-engine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -21,7 +24,11 @@ for tool in nginx wrk h2load python3; do
     break
   fi
 done
-"$root/scripts/build.sh" >/dev/null
+engine=${VELKOR_ENGINE:-}
+if [[ -z "$engine" ]]; then
+  "$root/scripts/build.sh" >/dev/null
+  engine=$root/build/engine/velkor-engine
+fi
 
 work=$(mktemp -d)
 chmod 755 "$work"  # nginx workers run as an unprivileged user
@@ -40,8 +47,8 @@ mkdir -p "$work/www" "$work/certs"
 head -c 1024 /dev/urandom | base64 -w0 | head -c 1024 >"$work/www/1k"
 head -c 102400 /dev/urandom | base64 -w0 | head -c 102400 >"$work/www/100k"
 chmod -R a+rX "$work/www"
-"$root/build/engine/velkor-engine" ca "$work/certs" >/dev/null
-"$root/build/engine/velkor-engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
+"$engine" ca "$work/certs" >/dev/null
+"$engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
 
 upstream_port=$(free_port)
 nginx_http=$(free_port)
@@ -77,7 +84,7 @@ nginx -c "$work/nginx.conf" -p "$work" -g 'daemon off;' &
 pids+=($!)
 nginx_master=$!
 
-ENGINE_LOG=warn "$root/build/engine/velkor-engine" serve --dynamic \
+ENGINE_LOG=warn "$engine" serve --dynamic \
   --cert "$work/certs/server_crt.crt" --key "$work/certs/server.key" \
   --proxy "127.0.0.1=http://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
 pids+=($!)

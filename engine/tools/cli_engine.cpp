@@ -1,5 +1,6 @@
 #include "cli_engine.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,8 @@ namespace vesk::cli {
 namespace {
 
 CliEngine *the_engine = nullptr;
+// How soon printed events reach a pipe or file while a command waits.
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 
 const vesk_value *item(const vesk_value *list, intptr_t index) {
   if (list == nullptr || list->type != VESK_LIST || index >= list->value.as_list.length) {
@@ -44,8 +47,9 @@ bool CliEngine::post(int64_t port, vesk_value *message) {
     const std::string text = string_of(item(event, 1));
     if (!self.first_event_locked(kind)) self.first_events_.emplace_back(kind, text);
     lock.unlock();
+    // Flushed by the waiting thread, not per line: a busy service sends an
+    // event per request.
     std::printf("[%lld] %s\n", static_cast<long long>(kind), text.c_str());
-    std::fflush(stdout);
     return true;
   }
   Reply reply;
@@ -70,7 +74,7 @@ Reply CliEngine::wait_reply(int64_t port) {
         return reply;
       }
     }
-    arrived_.wait(lock);
+    if (arrived_.wait_for(lock, kFlushInterval) == std::cv_status::timeout) std::fflush(stdout);
   }
 }
 

@@ -14,6 +14,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "echo_handler.h"
 #include "platform/http/string_body.h"
@@ -265,6 +267,105 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"followed", true, 3, 200, "arrived"},
                       RedirectCase{"ten_followed", true, 10, 200, "arrived"},
                       RedirectCase{"eleven_too_many", true, 11, 0, "more than 10 redirects"}),
+    [](const auto &info) { return info.param.name; });
+
+// A one-connection upstream that reads a request head and answers with
+// `pieces`, pausing between them so the client sees partial reads, then
+// closes.
+class CannedUpstream {
+ public:
+  explicit CannedUpstream(std::vector<std::string> pieces)
+      : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, pieces = std::move(pieces)] { serve(pieces); });
+  }
+  ~CannedUpstream() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void serve(const std::vector<std::string> &pieces) {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    std::string head;
+    char byte;
+    while (!head.ends_with("\r\n\r\n") && ::recv(connection, &byte, 1, 0) == 1) head += byte;
+    for (const std::string &piece : pieces) {
+      ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(20ms);
+    }
+    ::close(connection);
+  }
+
+  int listener_;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+struct FramingCase {
+  std::string name;
+  std::vector<std::string> pieces;
+  std::string body;  // the body read, or part of the error when `fails`
+  bool fails = false;
+};
+
+class UpstreamClientFraming : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(UpstreamClientFraming, ReadsTheWholeAnswer) {
+  const FramingCase &c = GetParam();
+  CannedUpstream upstream(c.pieces);
+  http::UpstreamRequest request;
+  request.url = upstream.url();
+  const http::UpstreamResult result = send(http::UpstreamClient(), request);
+  if (c.fails) {
+    ASSERT_FALSE(result.ok());
+    EXPECT_THAT(result.error, HasSubstr(c.body));
+    return;
+  }
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.response->status, 200u);
+  EXPECT_EQ(result.response->body, c.body);
+}
+
+const std::string kLargeBody = [] {
+  std::string body(200 * 1024 + 3, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  return body;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpstreamClientFraming,
+    ::testing::Values(
+        FramingCase{"length_over_several_reads",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLargeBody.size()) +
+                         "\r\n\r\n" + kLargeBody.substr(0, 100),
+                     kLargeBody.substr(100, 70000), kLargeBody.substr(70100)},
+                    kLargeBody},
+        FramingCase{"chunked",
+                    {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
+                     "2\r\nde\r\n0\r\n\r\n"},
+                    "abcde"},
+        FramingCase{
+            "until_close", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nab", "cd"}, "abcd"},
+        FramingCase{
+            "interim_then_answer",
+            {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+            "ok"},
+        FramingCase{"length_cut_short",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"},
+                    "reading the answer failed",
+                    true}),
     [](const auto &info) { return info.param.name; });
 
 }  // namespace

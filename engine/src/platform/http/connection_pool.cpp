@@ -3,7 +3,10 @@
 namespace vesk::http {
 namespace {
 
-constexpr std::size_t kIdlePerOrigin = 8;
+// Enough for the requests a busy browser keeps in flight to one origin from
+// one event loop; beyond it, connections would be opened and dropped per
+// request.
+constexpr std::size_t kIdlePerOrigin = 32;
 // Servers commonly drop idle connections after a minute or so; older ones
 // are not worth a try.
 constexpr auto kMaxIdleAge = std::chrono::seconds(50);
@@ -15,7 +18,7 @@ boost::asio::execution_context::id ConnectionPool::id;
 ConnectionPool::ConnectionPool(boost::asio::execution_context &context)
     : boost::asio::execution_context::service(context) {}
 
-std::unique_ptr<UpstreamConnection> ConnectionPool::take(const std::string &origin) {
+std::unique_ptr<UpstreamConnection> ConnectionPool::take(const std::string &origin, bool probe) {
   std::lock_guard lock(mutex_);
   auto found = idle_.find(origin);
   if (found == idle_.end()) return nullptr;
@@ -24,7 +27,8 @@ std::unique_ptr<UpstreamConnection> ConnectionPool::take(const std::string &orig
   while (!connections.empty()) {
     std::unique_ptr<UpstreamConnection> connection = std::move(connections.back());
     connections.pop_back();
-    if (now - connection->idle_since() < kMaxIdleAge && !connection->stale()) return connection;
+    if (now - connection->idle_since() >= kMaxIdleAge) continue;
+    if (!probe || !connection->stale()) return connection;
   }
   idle_.erase(found);
   return nullptr;

@@ -21,8 +21,10 @@ class ConnectionPool final : public boost::asio::execution_context::service {
 
   explicit ConnectionPool(boost::asio::execution_context &context);
 
-  // A live idle connection to `origin`, or null.
-  std::unique_ptr<UpstreamConnection> take(const std::string &origin);
+  // An idle connection to `origin`, or null. With `probe`, each candidate is
+  // first checked for a close the server sent meanwhile; a caller that may
+  // send its request again on a new connection skips that system call.
+  std::unique_ptr<UpstreamConnection> take(const std::string &origin, bool probe);
   // Keeps `connection` for a later request to `origin`.
   void give_back(const std::string &origin, std::unique_ptr<UpstreamConnection> connection);
 

@@ -13,6 +13,7 @@
 #include "platform/http/request_target.h"
 #include "platform/http/response_framing.h"
 #include "platform/http/wire_format.h"
+#include "platform/http/write_all.h"
 
 namespace vesk::http {
 namespace {
@@ -106,6 +107,23 @@ asio::awaitable<bool> H1Session<Stream>::wait_for_request(bool first) {
   co_return !stopping_;
 }
 
+// Most requests arrive whole in the first read: parsing their head here
+// saves a round through the event loop. False when more bytes are needed;
+// true with `error` set when the head cannot be valid.
+template <class Stream>
+bool H1Session<Stream>::parse_buffered_head(boost::system::error_code &error) {
+  while (buffer_.size() != 0 && !parser_->is_header_done()) {
+    const std::size_t used = parser_->put(buffer_.data(), error);
+    buffer_.consume(used);
+    if (error == bhttp::error::need_more) {
+      error = {};
+      return false;
+    }
+    if (error) return true;
+  }
+  return parser_->is_header_done();
+}
+
 template <class Stream>
 asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   const ServerOptions &options = worker_.options();
@@ -115,8 +133,13 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   if (!co_await wait_for_request(first)) co_return false;
 
   auto &tcp = beast::get_lowest_layer(stream_);
-  tcp.expires_after(options.header_read_timeout);
-  auto [error, ignored] = co_await bhttp::async_read_header(stream_, buffer_, *parser_, kUseTuple);
+  boost::system::error_code error;
+  if (!parse_buffered_head(error)) {
+    tcp.expires_after(options.header_read_timeout);
+    std::size_t ignored = 0;
+    std::tie(error, ignored) =
+        co_await bhttp::async_read_header(stream_, buffer_, *parser_, kUseTuple);
+  }
   if (error == bhttp::error::header_limit) {
     co_await answer_error(431, "Request Header Fields Too Large");
     co_return false;
@@ -166,8 +189,7 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   const std::array<asio::const_buffer, 2> message{
       asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
   tcp.expires_after(options.write_timeout);
-  auto [write_error, written] = co_await asio::async_write(stream_, message, kUseTuple);
-  if (write_error) co_return false;
+  if (co_await write_all(stream_, message)) co_return false;
   co_return keep_alive;
 }
 

@@ -38,6 +38,7 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
 
   boost::asio::awaitable<bool> serve_request(bool first);
   boost::asio::awaitable<bool> wait_for_request(bool first);
+  bool parse_buffered_head(boost::system::error_code &error);
   boost::asio::awaitable<void> answer_error(unsigned status, const char *text);
   boost::asio::awaitable<BodyChunk> read_body_piece();
   boost::asio::awaitable<void> finish();

@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/logger.h"
+#include "core/memory_reuse.h"
 #include "platform/http/close_on_exec.h"
 #include "platform/http/coroutine_failure.h"
 #include "platform/http/tls_context.h"
@@ -63,6 +64,7 @@ void ServerCore::start() {
   std::lock_guard lock(mutex_);
   if (started_ || stopping_) return;
   started_ = true;
+  core::keep_freed_memory_for_reuse();
   for (std::size_t i = 0; i < options_.worker_threads; ++i) {
     workers_.push_back(std::make_unique<Worker>(options_, app_(i)));
   }

@@ -50,6 +50,12 @@ std::optional<Target> parse_target(std::string_view text) {
   return target;
 }
 
+// A request a server cannot have acted on twice, so it may go again on a
+// new connection when a kept-alive one turns out closed.
+bool is_replayable(const std::string &method) {
+  return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
 bool is_redirect(unsigned status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -72,8 +78,10 @@ asio::awaitable<UpstreamResult> send_once(const UpstreamClientOptions &options,
   const std::string key = target.origin.key();
   const UpstreamConnection::Head head{request.method, target.request_target, target.host_header,
                                       &request.headers};
+  const bool replayable = is_replayable(request.method);
   for (int attempt = 0;; ++attempt) {
-    std::unique_ptr<UpstreamConnection> connection = attempt == 0 ? pool.take(key) : nullptr;
+    std::unique_ptr<UpstreamConnection> connection =
+        attempt == 0 ? pool.take(key, !replayable) : nullptr;
     const bool reused = connection != nullptr;
     if (!connection) {
       std::string error;

@@ -4,9 +4,12 @@
 #include <openssl/x509.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -20,6 +23,7 @@
 #include "platform/http/headers.h"
 #include "platform/http/ordered_parser.h"
 #include "platform/http/wire_format.h"
+#include "platform/http/write_all.h"
 
 namespace vesk::http {
 namespace {
@@ -30,6 +34,14 @@ namespace bhttp = boost::beast::http;
 using asio::ip::tcp;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t kMaxAnswerHeadBytes = 1024 * 1024;
+// Room for one read from the socket. Beast reads at most what the buffer
+// holds free and an emptied buffer never grows, so without it a large
+// answer would arrive in 512-byte reads.
+constexpr std::size_t kReadRoom = 16 * 1024;
+// The largest declared body read straight into a string of its final size;
+// a longer one grows as it arrives, so a false Content-Length cannot claim
+// memory it never fills.
+constexpr std::uint64_t kMaxDirectBody = 16 * 1024 * 1024;
 
 // Fields the client owns itself; a caller's copies are not sent.
 constexpr std::string_view kConnectionFields[] = {
@@ -84,8 +96,7 @@ std::string request_head(const UpstreamConnection::Head &head,
 
 template <class Stream>
 asio::awaitable<boost::system::error_code> write_text(Stream &stream, const std::string &text) {
-  auto [error, written] = co_await asio::async_write(stream, asio::buffer(text), kUseTuple);
-  co_return error;
+  co_return co_await write_all(stream, asio::buffer(text));
 }
 
 template <class Stream>
@@ -149,28 +160,57 @@ asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnecti
   co_return std::string();
 }
 
+// Reads a body of declared length straight into its string: the bytes that
+// came with the head are copied, the rest go from the socket to the string
+// without passing through the read buffer.
+template <class Stream>
+asio::awaitable<boost::system::error_code> read_sized_body(Stream &stream,
+                                                           beast::flat_buffer &buffer,
+                                                           std::size_t length, std::string &body) {
+  const std::size_t buffered = std::min(buffer.size(), length);
+  body.resize(length);
+  asio::buffer_copy(asio::buffer(body.data(), buffered), buffer.data());
+  buffer.consume(buffered);
+  if (buffered == length) co_return boost::system::error_code();
+  auto [error, read] = co_await asio::async_read(
+      stream, asio::buffer(body.data() + buffered, length - buffered), kUseTuple);
+  co_return error;
+}
+
 template <class Stream>
 asio::awaitable<void> read_answer(Stream &stream, beast::flat_buffer &buffer, bool head_request,
                                   std::size_t max_body_bytes,
                                   UpstreamConnection::Exchange &exchange,
                                   const UpstreamOrigin &origin) {
+  buffer.reserve(kReadRoom);
   for (;;) {
     OrderedParser<false> parser;
     parser.header_limit(kMaxAnswerHeadBytes);
     parser.body_limit(max_body_bytes);
     parser.skip(head_request);
-    auto [error, read] = co_await bhttp::async_read(stream, buffer, parser, kUseTuple);
+    auto [error, read] = co_await bhttp::async_read_header(stream, buffer, parser, kUseTuple);
     exchange.answer_started = exchange.answer_started || parser.got_some();
+    if (!error && parser.status >= 100 && parser.status < 200) continue;  // interim answer
+
+    std::string body;
+    const auto length = parser.content_length();
+    if (error || parser.is_done()) {
+      // no body, or nothing more to read
+    } else if (length && !parser.chunked() && *length <= kMaxDirectBody) {
+      error = co_await read_sized_body(stream, buffer, static_cast<std::size_t>(*length), body);
+    } else {
+      std::tie(error, read) = co_await bhttp::async_read(stream, buffer, parser, kUseTuple);
+      body = std::move(parser.body);
+    }
     if (error) {
       exchange.error = describe("reading the answer failed", error, origin);
       co_return;
     }
-    if (parser.status >= 100 && parser.status < 200) continue;  // interim answer
     UpstreamResponse response;
     response.status = parser.status;
     response.reason = std::move(parser.reason);
     response.headers = std::move(parser.headers);
-    response.body = std::move(parser.body);
+    response.body = std::move(body);
     exchange.reusable = parser.keep_alive() && !parser.need_eof();
     exchange.response = std::move(response);
     co_return;

@@ -1,11 +1,13 @@
 #include "platform/mitm/proxy_runtime.h"
 
 #include "core/logger.h"
+#include "core/memory_reuse.h"
 
 namespace vesk::mitm {
 
 ProxyRuntime::ProxyRuntime(std::size_t threads) {
   if (threads == 0) threads = 1;
+  core::keep_freed_memory_for_reuse();
   for (std::size_t i = 0; i < threads; ++i) {
     contexts_.push_back(std::make_unique<boost::asio::io_context>(1));
     guards_.push_back(boost::asio::make_work_guard(*contexts_.back()));
