@@ -34,6 +34,7 @@ g++ -std=c++20 -O2 -o "$work/mitm_load" "$here/mitm_load.cpp" -lssl -lcrypto -pt
 
 # One root CA for both proxies; the origin's certificate is signed by it too,
 # and both proxies trust it (and only it) toward the origin.
+mkdir -p "$work/certs"
 "$engine" ca "$work/certs" >/dev/null
 "$engine" server-cert "$work/certs" localhost >/dev/null
 mkdir -p "$work/mitmproxy"

@@ -12,12 +12,16 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kReadRoom = 16 * 1024;
 
 template <class Stream>
 class StreamConnection final : public OriginConnection {
  public:
   StreamConnection(Stream stream, std::string key) : stream_(std::move(stream)) {
     origin_key = std::move(key);
+    // Beast reads at most what the buffer holds free, and an emptied
+    // buffer never grows: without room, answers come in 512-byte pieces.
+    buffer_.reserve(kReadRoom);
   }
 
   asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
