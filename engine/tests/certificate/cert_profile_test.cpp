@@ -34,8 +34,8 @@ class CertificateProfileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<testing::TempDir>();
-    ca_ = {dir_->path("root_crt.crt"), dir_->path("root_key.key")};
-    server_ = {dir_->path("server_crt.crt"), dir_->path("server_key.key")};
+    ca_ = {dir_->file("root_crt.crt"), dir_->file("root_key.key")};
+    server_ = {dir_->file("server_crt.crt"), dir_->file("server_key.key")};
     const testing::ScopedTimeZone utc("UTC");
     const VESKCertificateManager manager = fixed_clock_manager();
     ASSERT_TRUE(manager.generate_ca_file(ca_.certificate, ca_.key).ok());
@@ -218,7 +218,7 @@ TEST_F(CertificateProfileTest, ServerCertificateVerifiesAgainstTheCa) {
 }
 
 TEST_F(CertificateProfileTest, EmptyDnsListLeavesOnlyTheFixedName) {
-  const testing::PemPair server{dir_->path("bare_crt.crt"), dir_->path("bare_key.key")};
+  const testing::PemPair server{dir_->file("bare_crt.crt"), dir_->file("bare_key.key")};
   ASSERT_TRUE(
       fixed_clock_manager()
           .generate_server_file(server.certificate, server.key, {}, ca_.certificate, ca_.key)
@@ -228,7 +228,7 @@ TEST_F(CertificateProfileTest, EmptyDnsListLeavesOnlyTheFixedName) {
 }
 
 TEST_F(CertificateProfileTest, EveryCaIsNewAndEndsTheOldChain) {
-  const testing::PemPair second{dir_->path("second_crt.crt"), dir_->path("second_key.key")};
+  const testing::PemPair second{dir_->file("second_crt.crt"), dir_->file("second_key.key")};
   ASSERT_TRUE(fixed_clock_manager().generate_ca_file(second.certificate, second.key).ok());
   const X509Ptr second_ca = load_certificate(second.certificate);
 

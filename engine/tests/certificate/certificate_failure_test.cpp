@@ -20,8 +20,8 @@ class CertificateFailureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<testing::TempDir>();
-    ca_ = {dir_->path("ca.crt"), dir_->path("ca.key")};
-    other_ca_ = {dir_->path("other.crt"), dir_->path("other.key")};
+    ca_ = {dir_->file("ca.crt"), dir_->file("ca.key")};
+    other_ca_ = {dir_->file("other.crt"), dir_->file("other.key")};
     ASSERT_TRUE(VESKCertificateManager().generate_ca_file(ca_.certificate, ca_.key).ok());
     ASSERT_TRUE(
         VESKCertificateManager().generate_ca_file(other_ca_.certificate, other_ca_.key).ok());
@@ -60,38 +60,38 @@ std::string pkcs1_key_pem(const std::string &pkcs8_path) {
 const BrokenCaCase kBrokenCaCases[] = {
     {"MissingCaKey",
      [](const auto &dir, const auto &ca, const auto &) {
-       return testing::PemPair{ca.certificate, dir.path("absent.key")};
+       return testing::PemPair{ca.certificate, dir.file("absent.key")};
      },
      {"CA key", "@key", "No such file or directory (os error 2)"}},
     {"MissingCaCertificate",
      [](const auto &dir, const auto &ca, const auto &) {
-       return testing::PemPair{dir.path("absent.crt"), ca.key};
+       return testing::PemPair{dir.file("absent.crt"), ca.key};
      },
      {"CA certificate", "@cert", "No such file or directory (os error 2)"}},
     {"CaCertificateIsADirectory",
      [](const auto &dir, const auto &ca, const auto &) {
-       std::filesystem::create_directory(dir.path("folder.crt"));
-       return testing::PemPair{dir.path("folder.crt"), ca.key};
+       std::filesystem::create_directory(dir.file("folder.crt"));
+       return testing::PemPair{dir.file("folder.crt"), ca.key};
      },
      {"@cert", "Is a directory (os error 21)"}},
     {"CaCertificateIsNotPem",
      [](const auto &dir, const auto &ca, const auto &) {
-       testing::write_file(dir.path("text.crt"), "not a certificate\r\n");
-       return testing::PemPair{dir.path("text.crt"), ca.key};
+       testing::write_file(dir.file("text.crt"), "not a certificate\r\n");
+       return testing::PemPair{dir.file("text.crt"), ca.key};
      },
      {"@cert", "PEM X.509 certificate"}},
     {"CaCertificateIsNotX509",
      [](const auto &dir, const auto &ca, const auto &) {
        testing::write_file(
-           dir.path("junk.crt"),
+           dir.file("junk.crt"),
            "-----BEGIN CERTIFICATE-----\r\nAAECAwQF\r\n-----END CERTIFICATE-----\r\n");
-       return testing::PemPair{dir.path("junk.crt"), ca.key};
+       return testing::PemPair{dir.file("junk.crt"), ca.key};
      },
      {"@cert", "PEM X.509 certificate"}},
     {"CaKeyIsPkcs1",
      [](const auto &dir, const auto &ca, const auto &) {
-       testing::write_file(dir.path("pkcs1.key"), pkcs1_key_pem(ca.key));
-       return testing::PemPair{ca.certificate, dir.path("pkcs1.key")};
+       testing::write_file(dir.file("pkcs1.key"), pkcs1_key_pem(ca.key));
+       return testing::PemPair{ca.certificate, dir.file("pkcs1.key")};
      },
      {"@key", "\"RSA PRIVATE KEY\"", "PKCS #8"}},
     {"CaKeyIsACertificate",
@@ -112,7 +112,7 @@ class BrokenCaTest : public CertificateFailureTest,
 TEST_P(BrokenCaTest, ThrowsAndWritesNothing) {
   const testing::TempDir dir;
   const testing::PemPair broken = GetParam().setup(dir, ca_, other_ca_);
-  const testing::PemPair server{dir.path("server.crt"), dir.path("server.key")};
+  const testing::PemPair server{dir.file("server.crt"), dir.file("server.key")};
 
   try {
     const core::OpResult result = VESKCertificateManager().generate_server_file(
@@ -164,15 +164,15 @@ TEST_P(WriteFailureTest, ReturnsTheOsErrorAndStopsAtTheFailedFile) {
   const WriteFailureCase &test_case = GetParam();
   const testing::TempDir dir;
   const std::string kOldKey = "old key\r\n";
-  std::string certificate = dir.path("target.crt");
-  std::string key = dir.path("target.key");
+  std::string certificate = dir.file("target.crt");
+  std::string key = dir.file("target.key");
   switch (test_case.target) {
     case BrokenTarget::kCertificateDirectoryMissing:
-      certificate = dir.path("missing/target.crt");
+      certificate = dir.file("missing/target.crt");
       testing::write_file(key, kOldKey);
       break;
     case BrokenTarget::kKeyDirectoryMissing:
-      key = dir.path("missing/target.key");
+      key = dir.file("missing/target.key");
       break;
     case BrokenTarget::kKeyIsADirectory:
       std::filesystem::create_directory(key);
@@ -188,7 +188,7 @@ TEST_P(WriteFailureTest, ReturnsTheOsErrorAndStopsAtTheFailedFile) {
 
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), test_case.error);
-  EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
   if (test_case.target == BrokenTarget::kCertificateDirectoryMissing) {
     EXPECT_EQ(testing::read_file(key), kOldKey) << "the key file was touched";
   } else {

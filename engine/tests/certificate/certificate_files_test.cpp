@@ -82,7 +82,7 @@ class CertificateFilesTest : public ::testing::TestWithParam<FileCase> {
   std::string path_of(Role role) const {
     static const char *const kNames[] = {"root_crt.crt", "root_key.key", "server_crt.crt",
                                          "server_key.key"};
-    return dir_.path(kNames[static_cast<int>(role)]);
+    return dir_.file(kNames[static_cast<int>(role)]);
   }
 
   void generate_all() const {

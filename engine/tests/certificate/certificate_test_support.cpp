@@ -4,27 +4,13 @@
 #include <openssl/sha.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 namespace vesk::certificate::testing {
-
-TempDir::TempDir() {
-  std::random_device random;
-  root_ = std::filesystem::temp_directory_path() /
-          ("vesk-cert-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-  std::filesystem::create_directories(root_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
 
 ScopedTimeZone::ScopedTimeZone(const char *zone) {
   if (const char *current = std::getenv("TZ")) {

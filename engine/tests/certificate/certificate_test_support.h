@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "certificate/openssl_handles.h"
+#include "temp_dir.h"
 
 namespace vesk::certificate::testing {
 
-// A fresh directory under the system's temporary directory, removed with its
-// content when the object dies.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  std::string path(std::string_view name) const { return (root_ / name).string(); }
-
- private:
-  std::filesystem::path root_;
-};
+using vesk::test::TempDir;
 
 // Sets TZ for the lifetime of the object and restores the previous value.
 class ScopedTimeZone {

@@ -74,8 +74,8 @@ void expect_validity(const std::string &path, std::time_t not_before, std::time_
 TEST_P(CertificateValidityTest, FollowsTheLocalDateAndTheCaPeriod) {
   const ValidityCase &test_case = GetParam();
   const testing::TempDir dir;
-  const testing::PemPair ca{dir.path("ca.crt"), dir.path("ca.key")};
-  const testing::PemPair server{dir.path("server.crt"), dir.path("server.key")};
+  const testing::PemPair ca{dir.file("ca.crt"), dir.file("ca.key")};
+  const testing::PemPair server{dir.file("server.crt"), dir.file("server.key")};
   const testing::ScopedTimeZone zone(test_case.time_zone);
 
   ASSERT_TRUE(VESKCertificateManager([&] { return test_case.ca_made_at; })

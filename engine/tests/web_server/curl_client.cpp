@@ -66,7 +66,7 @@ std::vector<std::string> CurlAnswer::headers_named(std::string_view name) const 
 }
 
 CurlAnswer run_curl(const std::vector<std::string> &arguments) {
-  TempDir directory;
+  test::TempDir directory;
   const auto head = directory.path() / "head";
   const auto body = directory.path() / "body";
   const auto error = directory.path() / "error";

@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "core/settings.h"
+#include "gzip_text.h"
 #include "test_upstream.h"
 #include "web_service_harness.h"
 
 namespace vesk::web_server::testing {
 namespace {
 
-std::string gzip(const std::string &text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string output(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef *>(output.data());
-  stream.avail_out = static_cast<uInt>(output.size());
-  deflate(&stream, Z_FINISH);
-  output.resize(stream.total_out);
-  deflateEnd(&stream);
-  return output;
-}
+using test::gzip;
 
 TestUpstream::Tls upstream_tls() {
   const auto &pki = TestPki::get();
@@ -155,7 +143,7 @@ TEST_P(InjectionTest, RewritesOnlyQualifyingPages) {
         return raw_response(c.status, fields, sent);
       },
       upstream_tls());
-  TempDir scripts;
+  test::TempDir scripts;
   const auto base = scripts.write("base.js", "// base\n");
   const auto tool = scripts.write("lib/tool.js", "// @match https://store\\.test/app\n");
   RunningWebService service({{upstream_url(upstream), "store.test", 443}},

@@ -1,24 +1,13 @@
 #include "web_server/gzip_decoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "gzip_text.h"
 
 namespace vesk::web_server {
 namespace {
 
-std::string gzip(const std::string &text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string output(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef *>(output.data());
-  stream.avail_out = static_cast<uInt>(output.size());
-  deflate(&stream, Z_FINISH);
-  output.resize(stream.total_out);
-  deflateEnd(&stream);
-  return output;
-}
+using test::gzip;
 
 TEST(GunzipTest, RestoresTheOriginalText) {
   std::string page = "<html><body>";

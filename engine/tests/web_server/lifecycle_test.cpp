@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, BusyPortTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WebServiceLifecycleTest, RejectedKeysAreReportedAndFailTheCall) {
-  TempDir directory;
+  test::TempDir directory;
   const auto &pki = TestPki::get();
   const auto pkcs1 = directory.write("rsa.pem", pkcs1_key_text());
   const std::string cert = pki.certificates.leaf_cert.string();

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PortFileTest : public ::testing::Test {
  protected:
-  testing::TempDir directory_;
+  test::TempDir directory_;
 };
 
 TEST_F(PortFileTest, ReadsTheWholeContentUnchanged) {

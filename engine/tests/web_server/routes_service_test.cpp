@@ -43,7 +43,7 @@ TEST(ProxyRouteTest, WelcomesRedirectsFetchesAndRefusesForeignPages) {
 }
 
 TEST(ScriptRouteTest, ServesTheFirstScriptOfThatNameOrWelcome) {
-  TempDir scripts;
+  test::TempDir scripts;
   const auto first = scripts.write("one/tool.js", "first();");
   const auto second = scripts.write("two/tool.js", "second();");
   RunningWebService service({}, {ScriptEntity{first}, ScriptEntity{second}});
@@ -61,7 +61,7 @@ TEST(ScriptRouteTest, ServesTheFirstScriptOfThatNameOrWelcome) {
 }
 
 TEST(PacRouteTest, NamesThePublishedPortOrFallsBackWithAnEvent) {
-  TempDir directory;
+  test::TempDir directory;
   const auto port_file = (directory.path() / "mitm_port").string();
   RunningWebService service(
       {{"https://a/", "store.test", 443}, {"https://b/", "*.x.test|y.test", 443}}, {}, port_file);

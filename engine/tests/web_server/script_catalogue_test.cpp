@@ -33,7 +33,7 @@ class ScriptDeclarationTest : public ::testing::TestWithParam<DeclarationCase> {
 
 TEST_P(ScriptDeclarationTest, CollectsTheValuesOfMatchAndIncludeLines) {
   const auto &c = GetParam();
-  testing::TempDir directory;
+  test::TempDir directory;
   const auto path = directory.write("a.js", c.file_text);
   const auto catalogue = handle_scripts({ScriptEntity{path}});
   ASSERT_TRUE(catalogue.has_value());
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HandleScriptsTest, TheSamePathTwiceSharesOneEntry) {
-  testing::TempDir directory;
+  test::TempDir directory;
   const auto a = directory.write("a.js", "// @match one\n");
   const auto b = directory.write("b.js", "// @match two\n");
   const auto catalogue = handle_scripts({ScriptEntity{a}, ScriptEntity{b}, ScriptEntity{a}});
@@ -77,7 +77,7 @@ TEST(HandleScriptsTest, TheSamePathTwiceSharesOneEntry) {
 }
 
 TEST(HandleScriptsTest, UnreadableOrNonUtf8FilesAreUnexpectedFailures) {
-  testing::TempDir directory;
+  test::TempDir directory;
   EXPECT_THROW(handle_scripts({ScriptEntity{(directory.path() / "absent.js").string()}}),
                std::runtime_error);
   const auto binary = directory.write("bin.js", "// @match a\xff\n");

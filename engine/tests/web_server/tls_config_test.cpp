@@ -19,7 +19,7 @@ std::string read_text(const std::filesystem::path &path) {
 }
 
 TEST(LoadTlsConfigTest, ServesEveryCertificateOfTheFileAsTheChainLeafFirst) {
-  testing::TempDir directory;
+  test::TempDir directory;
   const auto certificates = test::make_test_certificates(directory.path());
   const auto chain_file = directory.write(
       "chain.pem", read_text(certificates.leaf_cert) + read_text(certificates.root_cert));
@@ -41,7 +41,7 @@ TEST(LoadTlsConfigTest, ServesEveryCertificateOfTheFileAsTheChainLeafFirst) {
 }
 
 TEST(LoadTlsConfigTest, AFileWithoutCertificatesIsRejected) {
-  testing::TempDir directory;
+  test::TempDir directory;
   const auto certificates = test::make_test_certificates(directory.path());
   const auto empty = directory.write("empty.pem", "no pem here\n");
   const auto config = load_tls_config(empty, certificates.leaf_key.string());

@@ -21,7 +21,7 @@ using test::EventCapture;
 struct TestPki {
   static const TestPki &get();
 
-  TempDir directory;
+  test::TempDir directory;
   test::TestCertificates certificates;
 };
 
