@@ -7,28 +7,28 @@
 #
 #   bench/mitm/run.sh [seconds] [connections]
 #
-# VELKOR_ENGINE names the velkor-engine binary (default: build/engine/).
-# Needs g++, Boost, OpenSSL, python3 and mitmproxy (Debian package).
+# VELKOR_ENGINE names a velkor-engine binary to measure instead of building
+# build/engine/velkor-engine.
+# Installs what it needs (mitmproxy from Debian, g++, python3) when missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-10}
 connections=${2:-16}
-engine=${VELKOR_ENGINE:-$root/build/engine/velkor-engine}
-[[ -x "$engine" ]] || { echo "no velkor-engine at $engine (set VELKOR_ENGINE)" >&2; exit 1; }
-command -v mitmdump >/dev/null || { echo "mitmdump is missing: apt-get install mitmproxy" >&2; exit 1; }
+"$root/scripts/install-deps.sh" test
+for tool in mitmdump g++ python3; do
+  if ! command -v "$tool" >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mitmproxy g++ python3
+    break
+  fi
+done
+engine=${VELKOR_ENGINE:-}
+if [[ -z "$engine" ]]; then
+  "$root/scripts/build.sh" >/dev/null
+  engine=$root/build/engine/velkor-engine
+fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 200); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return; sleep 0.05; done; return 1; }
-peak_rss() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }  # KiB
+source "$here/../common.sh"
 
 g++ -std=c++20 -O2 -o "$work/mitm_load" "$here/mitm_load.cpp" -lssl -lcrypto -pthread
 
@@ -65,20 +65,27 @@ pids+=($!)
 mitm_pid=$!
 wait_port "$mitm_port"
 
-load() { "$work/mitm_load" load "$1" "$origin" /bench "$connections" "$seconds"; }
-direct=$(load 0)
-engine_result=$(load "$engine_port")
-mitm_result=$(load "$mitm_port")
+load() { "$work/mitm_load" load "$1" "$origin" /bench "$2" "$seconds"; }
+direct=$(load 0 "$connections")
+engine_result=$(load "$engine_port" "$connections")
+mitm_result=$(load "$mitm_port" "$connections")
+# The latency a proxy adds, on one connection: under full load the p50 is
+# mostly time spent queueing behind the other connections.
+direct_one=$(load 0 1)
+engine_one=$(load "$engine_port" 1)
+mitm_one=$(load "$mitm_port" 1)
 engine_certs=$("$work/mitm_load" certs "$engine_port" 50)
 mitm_certs=$("$work/mitm_load" certs "$mitm_port" 50)
 engine_rss=$(peak_rss "$engine_pid")
 mitm_rss=$(peak_rss "$mitm_pid")
 
 python3 - "$direct" "$engine_result" "$mitm_result" "$engine_certs" "$mitm_certs" \
+  "$direct_one" "$engine_one" "$mitm_one" \
   "$engine_rss" "$mitm_rss" "$connections" "$seconds" <<'PY'
 import json, sys
-direct, engine, mitm, engine_certs, mitm_certs = (json.loads(a) for a in sys.argv[1:6])
-engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[6:10])
+direct, engine, mitm, engine_certs, mitm_certs, direct_one, engine_one, mitm_one = (
+    json.loads(a) for a in sys.argv[1:9])
+engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[9:13])
 ratio = lambda a, b: f"{a / b:.2f}x" if b else "n/a"
 print(f"CONNECT + TLS keep-alive, 1 KiB answers, {connections} connections, {seconds} s each")
 print(f"{'':22}{'engine':>12}{'mitmproxy':>12}{'engine/mitmproxy':>18}")
@@ -87,8 +94,11 @@ for label, key in (("requests/s", "rps"), ("p50 latency (us)", "p50_us"), ("p99 
 print(f"{'peak RSS (KiB)':22}{engine_rss:>12}{mitm_rss:>12}{ratio(engine_rss, mitm_rss):>18}")
 print(f"{'failures':22}{engine['failures']:>12}{mitm['failures']:>12}")
 print(f"direct (no proxy): {direct['rps']} requests/s, p50 {direct['p50_us']} us")
-print(f"p50 added over direct (us): engine {engine['p50_us'] - direct['p50_us']}, "
-      f"mitmproxy {mitm['p50_us'] - direct['p50_us']}")
+print(f"one connection, p50 (us): direct {direct_one['p50_us']}, engine {engine_one['p50_us']}, "
+      f"mitmproxy {mitm_one['p50_us']}")
+print(f"p50 added over direct on one connection (us): "
+      f"engine {engine_one['p50_us'] - direct_one['p50_us']}, "
+      f"mitmproxy {mitm_one['p50_us'] - direct_one['p50_us']}")
 print(f"first-sight host certificate, CONNECT + handshake p50/p99 (us): "
       f"engine {engine_certs['p50_us']}/{engine_certs['p99_us']}, "
       f"mitmproxy {mitm_certs['p50_us']}/{mitm_certs['p99_us']}")

@@ -30,17 +30,8 @@ if [[ -z "$engine" ]]; then
   engine=$root/build/engine/velkor-engine
 fi
 
-work=$(mktemp -d)
+source "$here/../common.sh"
 chmod 755 "$work"  # nginx workers run as an unprivileged user
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # Content and certificates.
 mkdir -p "$work/www" "$work/certs"
@@ -95,15 +86,6 @@ started=$(grep -o 'Server started:[0-9]*,[0-9]*' "$work/engine.out" | head -1)
 engine_http=${started#Server started:}; engine_http=${engine_http%,*}
 engine_https=${started##*,}
 sleep 0.5
-
-# Peak resident memory of a process tree, in KiB.
-peak_rss() {
-  local total=0 pid
-  for pid in "$@" $(pgrep -P "$1" || true); do
-    total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
 
 results="$work/results.tsv"
 : >"$results"

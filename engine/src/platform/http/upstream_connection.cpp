@@ -296,6 +296,9 @@ asio::awaitable<UpstreamConnection::Exchange> UpstreamConnection::exchange(
         return run_exchange(stream, buffer_, head, body, max_body_bytes, exchange, origin_);
       },
       stream_);
+  // The read room is made again for the next answer; an idle connection in
+  // the pool, or one whose answer waits for a slow client, holds none.
+  if (buffer_.size() == 0) buffer_.shrink_to_fit();
   co_return exchange;
 }
 
