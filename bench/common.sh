@@ -1,6 +1,40 @@
-# Shared by the benchmark scripts: a work folder and the processes started
-# in it, both gone when the script ends, and small helpers.
+# Shared by the benchmark scripts: the tools they need, the engine they
+# measure, a work folder and the processes started in it (both gone when the
+# script ends), and small helpers.
 #   source "$(dirname "$0")/../common.sh"
+bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# need_tools COMMAND... -- PACKAGE...: installs the Debian packages (and the
+# project's test packages) when one of the commands is missing. Services the
+# packages bring are not started.
+need_tools() {
+  "$bench_root/scripts/install-deps.sh" test
+  local commands=() packages=() seen_separator=0 tool
+  for tool in "$@"; do
+    if [[ $tool == -- ]]; then seen_separator=1
+    elif ((seen_separator)); then packages+=("$tool")
+    else commands+=("$tool"); fi
+  done
+  for tool in "${commands[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+      printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
+      rm -f /usr/sbin/policy-rc.d
+      return
+    fi
+  done
+}
+
+# The velkor-engine to measure: $VELKOR_ENGINE, or build/engine/velkor-engine
+# built now.
+engine_binary() {
+  if [[ -n "${VELKOR_ENGINE:-}" ]]; then
+    echo "$VELKOR_ENGINE"
+  else
+    "$bench_root/scripts/build.sh" >/dev/null
+    echo "$bench_root/build/engine/velkor-engine"
+  fi
+}
 
 work=$(mktemp -d)
 pids=()

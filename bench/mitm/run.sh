@@ -12,23 +12,11 @@
 # Installs what it needs (mitmproxy from Debian, g++, python3) when missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 seconds=${1:-10}
 connections=${2:-16}
-"$root/scripts/install-deps.sh" test
-for tool in mitmdump g++ python3; do
-  if ! command -v "$tool" >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mitmproxy g++ python3
-    break
-  fi
-done
-engine=${VELKOR_ENGINE:-}
-if [[ -z "$engine" ]]; then
-  "$root/scripts/build.sh" >/dev/null
-  engine=$root/build/engine/velkor-engine
-fi
-
 source "$here/../common.sh"
+need_tools mitmdump g++ python3 -- mitmproxy g++ python3
+engine=$(engine_binary)
 
 g++ -std=c++20 -O2 -o "$work/mitm_load" "$here/mitm_load.cpp" -lssl -lcrypto -pthread
 

@@ -10,27 +10,12 @@
 # build/engine/velkor-engine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 seconds=${1:-10}
 connections=${BENCH_CONNECTIONS:-32}
 
-"$root/scripts/install-deps.sh" test
-for tool in nginx wrk h2load python3; do
-  if ! command -v "$tool" >/dev/null; then
-    # Debian starts nginx as a service when it is installed: forbid that.
-    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nginx-light wrk nghttp2-client python3
-    rm -f /usr/sbin/policy-rc.d
-    break
-  fi
-done
-engine=${VELKOR_ENGINE:-}
-if [[ -z "$engine" ]]; then
-  "$root/scripts/build.sh" >/dev/null
-  engine=$root/build/engine/velkor-engine
-fi
-
 source "$here/../common.sh"
+need_tools nginx wrk h2load python3 -- nginx-light wrk nghttp2-client python3
+engine=$(engine_binary)
 chmod 755 "$work"  # nginx workers run as an unprivileged user
 
 # Content and certificates.
