@@ -215,7 +215,7 @@ TEST_F(ProxyServerTest, AnswersUnreachableOriginsWith502) {
     asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
     closed_port = probe.local_endpoint().port();
   }
-  for (const std::string url : {"https://localhost:" + std::to_string(closed_port) + "/",
+  for (const std::string &url : {"https://localhost:" + std::to_string(closed_port) + "/",
                                 "http://127.0.0.1:" + std::to_string(closed_port) + "/"}) {
     SCOPED_TRACE(url);
     const auto answer = curl({url});

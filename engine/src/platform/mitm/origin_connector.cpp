@@ -16,6 +16,7 @@ namespace ssl = boost::asio::ssl;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
 constexpr unsigned char kHttp11Alpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+constexpr unsigned char kH2Alpn[] = {2, 'h', '2', 8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
 
 std::shared_ptr<ssl::context> make_client_context() {
   auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
@@ -89,8 +90,9 @@ asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
   co_return result;
 }
 
-asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(
-    asio::any_io_executor executor, const OriginAddress &address) const {
+asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_executor executor,
+                                                                   const OriginAddress &address,
+                                                                   AlpnOffer offer) const {
   Connected<TlsStream> result;
   auto tcp = co_await connect_tcp(executor, address);
   if (!tcp.stream) {
@@ -99,6 +101,7 @@ asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(
   }
   TlsStream stream(std::move(*tcp.stream), *tls_context_);
   SSL *ssl = stream.native_handle();
+  if (offer == AlpnOffer::h2_or_http1) SSL_set_alpn_protos(ssl, kH2Alpn, sizeof kH2Alpn);
   if (is_ip_address(address.host)) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), address.host.c_str());
   } else {
@@ -112,6 +115,11 @@ asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(
     co_return result;
   }
   stream.next_layer().expires_never();
+  const unsigned char *chosen = nullptr;
+  unsigned int chosen_length = 0;
+  SSL_get0_alpn_selected(ssl, &chosen, &chosen_length);
+  if (chosen != nullptr)
+    result.protocol.assign(reinterpret_cast<const char *>(chosen), chosen_length);
   result.stream.emplace(std::move(stream));
   co_return result;
 }

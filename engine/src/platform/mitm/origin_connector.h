@@ -32,6 +32,15 @@ template <class Stream>
 struct Connected {
   std::optional<Stream> stream;
   std::string error;
+  // The protocol the origin chose by ALPN ("h2", "http/1.1"); empty when it
+  // chose none or the connection is plain TCP.
+  std::string protocol;
+};
+
+// The application protocols a TLS connection offers by ALPN.
+enum class AlpnOffer {
+  http1,        // "http/1.1" only (WebSocket relays: no WebSocket over HTTP/2)
+  h2_or_http1,  // "h2", then "http/1.1" (the origin client)
 };
 
 // Opens connections to origins: TCP with a timeout, and TLS with SNI and a
@@ -44,8 +53,9 @@ class OriginConnector {
   boost::asio::awaitable<Connected<TcpStream>> connect_tcp(boost::asio::any_io_executor executor,
                                                            const OriginAddress &address) const;
 
-  boost::asio::awaitable<Connected<TlsStream>> connect_tls(boost::asio::any_io_executor executor,
-                                                           const OriginAddress &address) const;
+  boost::asio::awaitable<Connected<TlsStream>> connect_tls(
+      boost::asio::any_io_executor executor, const OriginAddress &address,
+      AlpnOffer offer = AlpnOffer::http1) const;
 
  private:
   std::chrono::milliseconds connect_timeout_;
