@@ -36,6 +36,9 @@ error_log $work/nginx-error.log;
 events { worker_connections 4096; }
 http {
   access_log off;
+  # nginx closes a connection after 1000 requests by default, and h2load
+  # does not open a new one: that would cap nginx's HTTP/2 figures.
+  keepalive_requests 1000000;
   server {            # the upstream both proxies forward to
     listen 127.0.0.1:$upstream_port;
     root $work/www;

@@ -4,9 +4,11 @@ namespace vesk::http {
 namespace {
 
 // Enough for the requests a busy browser keeps in flight to one origin from
-// one event loop; beyond it, connections would be opened and dropped per
-// request.
-constexpr std::size_t kIdlePerOrigin = 32;
+// one event loop: HTTP/2 lets a page have a hundred streams open on one
+// connection, each needing an upstream connection of its own. Beyond the
+// cap, connections would be opened and dropped per request. The pool only
+// ever holds as many as were in use at once, and drops them when they age.
+constexpr std::size_t kIdlePerOrigin = 128;
 // Servers commonly drop idle connections after a minute or so; older ones
 // are not worth a try.
 constexpr auto kMaxIdleAge = std::chrono::seconds(50);

@@ -34,10 +34,11 @@ namespace bhttp = boost::beast::http;
 using asio::ip::tcp;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t kMaxAnswerHeadBytes = 1024 * 1024;
-// Room for one read from the socket. Beast reads at most what the buffer
-// holds free and an emptied buffer never grows, so without it a large
-// answer would arrive in 512-byte reads.
-constexpr std::size_t kReadRoom = 16 * 1024;
+// Room for one read from the socket: a usual head with a small body. Beast
+// reads at most what the buffer holds free and an emptied buffer never
+// grows, so without it chunked answers would arrive in 512-byte reads.
+// Bodies of declared length bypass the buffer.
+constexpr std::size_t kReadRoom = 4 * 1024;
 // The largest declared body read straight into a string of its final size;
 // a longer one grows as it arrives, so a false Content-Length cannot claim
 // memory it never fills.
