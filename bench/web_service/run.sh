@@ -20,8 +20,10 @@ chmod 755 "$work"  # nginx workers run as an unprivileged user
 
 # Content and certificates.
 mkdir -p "$work/www" "$work/certs"
-head -c 1024 /dev/urandom | base64 -w0 | head -c 1024 >"$work/www/1k"
-head -c 102400 /dev/urandom | base64 -w0 | head -c 102400 >"$work/www/100k"
+# Base64 of 768 and 76800 random bytes: exactly 1 KiB and 100 KiB of text.
+# (Cutting a longer text with head could end the script through SIGPIPE.)
+head -c 768 /dev/urandom | base64 -w0 >"$work/www/1k"
+head -c 76800 /dev/urandom | base64 -w0 >"$work/www/100k"
 chmod -R a+rX "$work/www"
 "$engine" ca "$work/certs" >/dev/null
 "$engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
