@@ -15,6 +15,7 @@
 #include "platform/mitm/proxy_server.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
+#include "running_proxy.h"
 #include "test_origin.h"
 
 namespace vesk::mitm {
@@ -45,31 +46,19 @@ std::size_t count(const std::string &text, const std::string &part) {
 class OriginH2Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto &files = testing::proxy_test_files();
     origin_ = std::make_unique<H2TestOrigin>();
-    auto runtime = std::make_unique<ProxyRuntime>(1);
-    asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
-    ProxyOptions options;
-    options.threads = 1;
-    options.drain_timeout = std::chrono::seconds(5);
-    server_ = std::make_unique<ProxyServer>(
-        std::move(runtime), std::move(listener),
-        std::make_shared<CertificateAuthority>(read_text(files.proxy_ca_certificate),
-                                               read_text(files.proxy_ca_key)),
-        std::make_shared<PassThrough>(), options);
-    serving_ = std::thread([this] { serve_error_ = server_->serve(); });
+    proxy_ = std::make_unique<testing::RunningProxy>(std::make_shared<PassThrough>(), 1,
+                                                     std::chrono::seconds(5));
   }
 
   void TearDown() override {
-    server_->request_stop();
-    serving_.join();
-    EXPECT_FALSE(serve_error_.has_value()) << *serve_error_;
+    const auto error = proxy_->stop();
+    EXPECT_FALSE(error.has_value()) << *error;
   }
 
   testing::CurlResult curl(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(),
-                     {"-x", "http://127.0.0.1:" + std::to_string(server_->port()), "--cacert",
-                      testing::proxy_test_files().proxy_ca_certificate});
+    arguments.insert(arguments.begin(), {"-x", proxy_->url(), "--cacert",
+                                         testing::proxy_test_files().proxy_ca_certificate});
     return testing::run_curl(arguments);
   }
 
@@ -78,9 +67,7 @@ class OriginH2Test : public ::testing::Test {
   }
 
   std::unique_ptr<H2TestOrigin> origin_;
-  std::unique_ptr<ProxyServer> server_;
-  std::thread serving_;
-  std::optional<std::string> serve_error_;
+  std::unique_ptr<testing::RunningProxy> proxy_;
 };
 
 TEST(H2RequestHead, SendsPseudoHeadersAndOnlyEndToEndFieldsInLowerCase) {

@@ -19,6 +19,7 @@
 #include "platform/mitm/certificate_authority.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
+#include "running_proxy.h"
 #include "test_origin.h"
 #include "web_server/handler.h"
 
@@ -31,11 +32,6 @@ namespace websocket = boost::beast::websocket;
 using testing::TestOrigin;
 
 constexpr const char *kProxiedHost = "steamcommunity.com";
-
-std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class ForwardingHandler final : public ProxyHandler {
  public:
@@ -59,29 +55,19 @@ class ProxyServerTest : public ::testing::Test {
   void SetUp() override {
     const auto &files = testing::proxy_test_files();
     tls_origin_ = std::make_unique<TestOrigin>(files.origin_certificate, files.origin_key);
-    auto runtime = std::make_unique<ProxyRuntime>(2);
-    asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
     auto handler = std::make_shared<ForwardingHandler>(
         web_server::ForwardHandler("127.0.0.1:" + std::to_string(web_service_.port()),
                                    {{"https://steamcommunity.com/", kProxiedHost, 443}}));
-    ProxyOptions options;
-    options.threads = 2;
-    options.drain_timeout = std::chrono::seconds(20);
-    server_ = std::make_unique<ProxyServer>(
-        std::move(runtime), std::move(listener),
-        std::make_shared<CertificateAuthority>(read_text(files.proxy_ca_certificate),
-                                               read_text(files.proxy_ca_key)),
-        std::move(handler), options);
-    serving_ = std::thread([this] { serve_error_ = server_->serve(); });
+    proxy_ =
+        std::make_unique<testing::RunningProxy>(std::move(handler), 2, std::chrono::seconds(20));
   }
 
   void TearDown() override {
-    server_->request_stop();
-    serving_.join();
-    EXPECT_FALSE(serve_error_.has_value()) << *serve_error_;
+    const auto error = proxy_->stop();
+    EXPECT_FALSE(error.has_value()) << *error;
   }
 
-  std::string proxy() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
+  std::string proxy() const { return proxy_->url(); }
 
   testing::CurlResult curl(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(),
@@ -97,9 +83,7 @@ class ProxyServerTest : public ::testing::Test {
   TestOrigin web_service_;
   TestOrigin plain_origin_;
   std::unique_ptr<TestOrigin> tls_origin_;
-  std::unique_ptr<ProxyServer> server_;
-  std::thread serving_;
-  std::optional<std::string> serve_error_;
+  std::unique_ptr<testing::RunningProxy> proxy_;
 };
 
 TEST_F(ProxyServerTest, SendsProxiedHostsToTheWebServiceAndOthersToTheirOrigin) {
@@ -184,7 +168,7 @@ TEST_F(ProxyServerTest, StreamsRequestBodiesUpAndAnswersDown) {
 TEST_F(ProxyServerTest, PassesAnswerPiecesOnBeforeTheOriginHasFinished) {
   asio::io_context io;
   asio::ip::tcp::socket socket(io, asio::ip::tcp::v4());
-  socket.connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+  socket.connect({asio::ip::make_address("127.0.0.1"), proxy_->port()});
   const timeval timeout{20, 0};
   ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
@@ -216,7 +200,7 @@ TEST_F(ProxyServerTest, AnswersUnreachableOriginsWith502) {
     closed_port = probe.local_endpoint().port();
   }
   for (const std::string &url : {"https://localhost:" + std::to_string(closed_port) + "/",
-                                "http://127.0.0.1:" + std::to_string(closed_port) + "/"}) {
+                                 "http://127.0.0.1:" + std::to_string(closed_port) + "/"}) {
     SCOPED_TRACE(url);
     const auto answer = curl({url});
     EXPECT_EQ(answer.status, 502) << answer.output;
@@ -248,7 +232,7 @@ TEST_F(ProxyServerTest, SurvivesBadInputAndServesTheNextConnection) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto answer = testing::exchange_raw(server_->port(), c.bytes, true);
+    const auto answer = testing::exchange_raw(proxy_->port(), c.bytes, true);
     EXPECT_EQ(answer.rfind(c.answer_start, 0), 0u) << answer;
     EXPECT_NE(answer.find(c.answer_contains), std::string::npos) << answer;
     expect_proxy_still_serves();
@@ -278,8 +262,8 @@ std::string serial_through_tunnel(unsigned short proxy_port) {
 }
 
 TEST_F(ProxyServerTest, ShowsTheSameHostCertificateOnTheSecondConnect) {
-  const auto first = serial_through_tunnel(server_->port());
-  const auto second = serial_through_tunnel(server_->port());
+  const auto first = serial_through_tunnel(proxy_->port());
+  const auto second = serial_through_tunnel(proxy_->port());
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
 }
@@ -307,7 +291,7 @@ TEST_F(ProxyServerTest, RelaysWebSocketMessagesBothWays) {
     context.set_verify_mode(ssl::verify_peer);
     const std::string authority = "localhost:" + std::to_string(tls_origin_->port());
     websocket::stream<ssl::stream<asio::ip::tcp::socket>> ws(
-        testing::open_tunnel(io, server_->port(), authority), context);
+        testing::open_tunnel(io, proxy_->port(), authority), context);
     SSL_set_tlsext_host_name(ws.next_layer().native_handle(), "localhost");
     ws.next_layer().handshake(ssl::stream_base::client);
     ws.handshake(authority, "/ws");
@@ -316,7 +300,7 @@ TEST_F(ProxyServerTest, RelaysWebSocketMessagesBothWays) {
   {
     SCOPED_TRACE("plain proxy request");
     websocket::stream<asio::ip::tcp::socket> ws(io);
-    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), proxy_->port()});
     const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
     ws.handshake(authority, "http://" + authority + "/ws");
     expect_echo(ws);
@@ -329,7 +313,7 @@ TEST_F(ProxyServerTest, StopClosesIdleConnectionsAndDrainsRequestsInProgress) {
   const std::string authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
   asio::io_context io;
   asio::ip::tcp::socket idle(io, asio::ip::tcp::v4());
-  idle.connect({asio::ip::make_address("127.0.0.1"), server_->port()});
+  idle.connect({asio::ip::make_address("127.0.0.1"), proxy_->port()});
   const timeval timeout{20, 0};
   ::setsockopt(idle.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   asio::write(idle, asio::buffer("GET http://" + authority + "/ HTTP/1.1\r\nHost: " + authority +
@@ -345,12 +329,12 @@ TEST_F(ProxyServerTest, StopClosesIdleConnectionsAndDrainsRequestsInProgress) {
   std::string held_answer;
   std::thread holder([&] {
     held_answer = testing::exchange_raw(
-        server_->port(),
+        proxy_->port(),
         "GET http://" + authority + "/hold HTTP/1.1\r\nHost: " + authority + "\r\n\r\n", false);
   });
   while (plain_origin_.requests(2).size() < 2) {
   }
-  server_->request_stop();
+  proxy_->request_stop();
 
   // The idle keep-alive connection is closed while the held request runs.
   EXPECT_EQ(::recv(idle.native_handle(), buffer, sizeof buffer, 0), 0);
