@@ -59,7 +59,7 @@ uint16_t port_or_free(uint16_t port, const std::string &address) {
 }  // namespace
 
 core::OpResult run_web_service(WebServiceInputs inputs, ListenPorts ports,
-                               StopHandle &stop_handle) {
+                               const WebServiceOptions &options, StopHandle &stop_handle) {
   core::console_line("run_server");
   core::engine_log().info("Starting web engine");
   ScriptCatalogue catalogue = build_catalogue(inputs.scripts);
@@ -70,11 +70,13 @@ core::OpResult run_web_service(WebServiceInputs inputs, ListenPorts ports,
     return core::OpResult::failure("Error");
   }
 
-  http::UpstreamClientOptions fetcher_options;
+  http::UpstreamClientOptions upstream_options;
+  upstream_options.deadlines = options.deadlines;
+  http::UpstreamClientOptions fetcher_options = upstream_options;
   fetcher_options.follow_redirects = true;
   const auto &settings = core::settings();
   auto state = std::make_shared<const WebServiceState>(WebServiceState{
-      .upstream = http::UpstreamClient(),
+      .upstream = http::UpstreamClient(upstream_options),
       .config = std::move(inputs.config),
       .mitm_port_path = std::move(inputs.mitm_port_path),
       .scripts = std::move(inputs.scripts),
@@ -83,7 +85,9 @@ core::OpResult run_web_service(WebServiceInputs inputs, ListenPorts ports,
       .service_host = settings.local_service_host,
   });
 
-  http::Server server(http::ServerOptions{},
+  http::ServerOptions server_options;
+  server_options.deadlines = options.deadlines;
+  http::Server server(server_options,
                       [state](std::size_t /*worker_index*/) { return make_app(state); });
 
   const uint16_t https_port = port_or_free(ports.https, settings.listen_address);

@@ -29,15 +29,15 @@ int connect_to(std::uint16_t port) {
   return fd;
 }
 
-// One read within the deadline: bytes, 0 at the end of the stream, -1 when
-// the deadline passed or the read failed.
+// One read within the deadline: bytes, 0 at the end of the stream (a reset
+// counts as one), -1 when the deadline passed.
 ssize_t read_some(int fd, char *buffer, std::size_t size, Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0) return -1;
   pollfd poll_fd{fd, POLLIN, 0};
   if (::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) return -1;
   const ssize_t count = ::recv(fd, buffer, size, 0);
-  return count < 0 ? 0 : count;  // a reset counts as closed
+  return count < 0 ? 0 : count;
 }
 
 }  // namespace
@@ -67,14 +67,15 @@ bool RawClient::send(const std::string &bytes) {
   return true;
 }
 
-std::string RawClient::read_until_closed(std::chrono::milliseconds limit) {
+std::optional<std::string> RawClient::read_until_closed(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   std::string text = std::move(pending_);
   pending_.clear();
   std::array<char, 16384> buffer;
   for (;;) {
     const ssize_t count = read_some(fd_, buffer.data(), buffer.size(), deadline);
-    if (count <= 0) return text;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return text;
     text.append(buffer.data(), static_cast<std::size_t>(count));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vesk::test {
@@ -22,8 +23,10 @@ class RawClient {
   // Sends everything; false when the connection is gone.
   bool send(const std::string &bytes);
 
-  // Reads until the server closes the connection or `limit` passes.
-  std::string read_until_closed(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // Everything the server sent until it closed the connection; none when
+  // `limit` passed first.
+  std::optional<std::string> read_until_closed(
+      std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // Reads one answer: its head and as many body bytes as its
   // Content-Length says (or what arrived until `limit` passed). Bytes of a

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/http/http_error.h"
 #include "raw_client.h"
@@ -19,6 +20,7 @@ using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 const std::string kGoodRequest = "GET /ok HTTP/1.1\r\nHost: test\r\n\r\n";
+constexpr std::size_t kBigBody = 64 * 1024 * 1024;
 
 // Answers "/throw" by throwing, records how reading "/upload" bodies ended,
 // and answers everything else with "ok".
@@ -37,6 +39,7 @@ class Recorder {
  private:
   static boost::asio::awaitable<http::Response> answer(Recorder *self, http::Request &request) {
     if (request.path == "/throw") throw std::runtime_error("handler failure");
+    if (request.path == "/big") co_return http::Response::text(200, std::string(kBigBody, 'b'));
     if (request.path == "/upload") {
       http::WholeBody body = co_await http::read_whole_body(*request.body);
       self->upload_.set_value(body.error ? body.error.message() : "complete");
@@ -49,9 +52,11 @@ class Recorder {
 
 http::ServerOptions strict_options() {
   http::ServerOptions options = quick_server_options();
-  options.header_read_timeout = 300ms;
-  options.idle_timeout = 300ms;
-  options.body_read_timeout = 300ms;
+  options.deadlines.tls_handshake = 300ms;
+  options.deadlines.request_head = 300ms;
+  options.deadlines.body_write = 300ms;
+  options.deadlines.idle_keep_alive = 300ms;
+  options.deadlines.body_read = 300ms;
   options.max_header_bytes = 8 * 1024;
   return options;
 }
@@ -76,11 +81,14 @@ TEST_P(ServerBadInput, IsRefusedAndTheNextClientIsServed) {
   {
     RawClient client(server.plain_port());
     client.send(GetParam().bytes);
-    const std::string answer = client.read_until_closed();
+    // Closed by the server: by its own choice or by a deadline, never left
+    // open until the client gives up.
+    const auto answer = client.read_until_closed();
+    ASSERT_TRUE(answer.has_value()) << "the server left the connection open";
     if (GetParam().answer_prefix.empty()) {
-      EXPECT_EQ(answer, "");
+      EXPECT_EQ(*answer, "");
     } else {
-      EXPECT_THAT(answer, StartsWith(GetParam().answer_prefix));
+      EXPECT_THAT(*answer, StartsWith(GetParam().answer_prefix));
     }
   }
   expect_server_still_serves(server.plain_port());
@@ -101,8 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n",
                      "HTTP/1.1 431 "},
         BadInputCase{"not_a_target", "GET nowhere HTTP/1.1\r\nHost: t\r\n\r\n", "HTTP/1.1 400 "},
-        // Slow headers: the head never completes and the read timeout ends it.
-        BadInputCase{"slow_head", "GET / HTTP/1.1\r\nHost: t\r\nX-Slow: ", ""}),
+        // The head never completes, or never starts: the request head
+        // deadline ends the connection.
+        BadInputCase{"slow_head", "GET / HTTP/1.1\r\nHost: t\r\nX-Slow: ", ""},
+        BadInputCase{"silent_client", "", ""}),
     [](const auto &info) { return info.param.name; });
 
 TEST(ServerRobustness, ClientVanishingMidBodyFailsTheBodyRead) {
@@ -125,6 +135,34 @@ TEST(ServerRobustness, StalledBodyTimesOut) {
   EXPECT_EQ(recorder.upload_outcome(),
             make_error_code(http::http_error::body_read_timeout).message());
   EXPECT_TRUE(client.closed_within(5s));
+}
+
+// A TLS handshake that never starts, or stops half-way, ends at the
+// handshake deadline.
+TEST(ServerRobustness, UnfinishedTlsHandshakeIsClosed) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  const std::string client_hello_start("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
+  for (const std::string &sent : {std::string(), client_hello_start}) {
+    RawClient client(server.tls_port());
+    client.send(sent);
+    EXPECT_TRUE(client.read_until_closed().has_value()) << "sent " << sent.size() << " bytes";
+  }
+  expect_server_still_serves(server.plain_port());
+}
+
+// A client that stops reading an answer is cut off at the write deadline
+// instead of holding the connection and the answer for good.
+TEST(ServerRobustness, ClientThatStopsReadingIsCutOff) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  RawClient client(server.plain_port());
+  client.send("GET /big HTTP/1.1\r\nHost: t\r\n\r\n");
+  std::this_thread::sleep_for(2s);  // several write deadlines without reading
+  const auto answer = client.read_until_closed(20s);
+  ASSERT_TRUE(answer.has_value()) << "the server left the connection open";
+  EXPECT_LT(answer->size(), kBigBody);
+  expect_server_still_serves(server.plain_port());
 }
 
 TEST(ServerRobustness, HandlerExceptionIsA500ForThatRequestOnly) {
@@ -169,11 +207,12 @@ TEST_P(ServerFraming, SetsLengthForTheBodyActuallySent) {
   TestServer server(recorder.handler(), strict_options());
   RawClient client(server.plain_port());
   client.send(GetParam().request);
-  const std::string answer = client.read_until_closed(2s);
-  EXPECT_THAT(answer, HasSubstr(GetParam().expected_head_part));
-  const std::size_t head_end = answer.find("\r\n\r\n");
+  const auto answer = client.read_until_closed(2s);
+  ASSERT_TRUE(answer.has_value()) << "the server left the connection open";
+  EXPECT_THAT(*answer, HasSubstr(GetParam().expected_head_part));
+  const std::size_t head_end = answer->find("\r\n\r\n");
   ASSERT_NE(head_end, std::string::npos);
-  EXPECT_EQ(answer.substr(head_end + 4), GetParam().expected_body);
+  EXPECT_EQ(answer->substr(head_end + 4), GetParam().expected_body);
 }
 
 INSTANTIATE_TEST_SUITE_P(

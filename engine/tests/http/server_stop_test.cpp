@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Clients, ServerGracefulStop,
 TEST(ServerStop, GracefulTimeoutEndsRequestsThatRunOn) {
   SlowHandler slow(1h);
   http::ServerOptions options = quick_server_options();
-  options.graceful_timeout = 300ms;
+  options.deadlines.graceful_stop = 300ms;
   TestServer server(slow.handler(), options);
   auto client = std::async(std::launch::async, [&] {
     return run_process(server.curl({"--http1.1", server.url(false, "/slow")}));
@@ -108,7 +108,7 @@ TEST(ServerStop, GracefulTimeoutEndsRequestsThatRunOn) {
 TEST(ServerStop, IdleKeepAliveConnectionClosesOnGracefulStop) {
   SlowHandler slow(0ms);
   http::ServerOptions options = quick_server_options();
-  options.idle_timeout = 1h;
+  options.deadlines.idle_keep_alive = 1h;
   TestServer server(slow.handler(), options);
   RawClient client(server.plain_port());
   client.send("GET /quick HTTP/1.1\r\nHost: t\r\n\r\n");

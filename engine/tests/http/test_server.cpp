@@ -10,11 +10,12 @@ namespace vesk::test {
 http::ServerOptions quick_server_options() {
   http::ServerOptions options;
   options.worker_threads = 2;
-  options.header_read_timeout = std::chrono::seconds(2);
-  options.idle_timeout = std::chrono::seconds(2);
-  options.body_read_timeout = std::chrono::seconds(2);
-  options.write_timeout = std::chrono::seconds(2);
-  options.graceful_timeout = std::chrono::seconds(5);
+  options.deadlines.tls_handshake = std::chrono::seconds(2);
+  options.deadlines.request_head = std::chrono::seconds(2);
+  options.deadlines.idle_keep_alive = std::chrono::seconds(2);
+  options.deadlines.body_read = std::chrono::seconds(2);
+  options.deadlines.body_write = std::chrono::seconds(2);
+  options.deadlines.graceful_stop = std::chrono::seconds(5);
   return options;
 }
 

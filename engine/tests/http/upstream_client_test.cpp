@@ -181,7 +181,7 @@ TEST_F(UpstreamClientTest, KeepsTheConnectionAlive) {
 TEST(UpstreamClient, ReconnectsWhenTheServerClosedAnIdleConnection) {
   Upstream upstream;
   http::ServerOptions options = quick_server_options();
-  options.idle_timeout = 100ms;
+  options.deadlines.idle_keep_alive = 100ms;
   TestServer server(upstream.handler(), options);
   const auto statuses =
       run_coroutine(three_requests(http::UpstreamClient(), server.url(false, "/"), 400ms));

@@ -61,7 +61,7 @@ char huge_answer_byte(std::size_t index) {
 H2TestOrigin::H2TestOrigin() : log_(std::make_shared<H2OriginLog>()) {
   http::ServerOptions options;
   options.worker_threads = 2;
-  options.graceful_timeout = std::chrono::seconds(1);
+  options.deadlines.graceful_stop = std::chrono::seconds(1);
   auto log = log_;
   server_ = std::make_unique<http::Server>(options, [log](std::size_t) -> http::Handler {
     http::Handler echo = vesk::test::echo_handler();

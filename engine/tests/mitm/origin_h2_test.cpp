@@ -47,8 +47,10 @@ class OriginH2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     origin_ = std::make_unique<H2TestOrigin>();
-    proxy_ = std::make_unique<testing::RunningProxy>(std::make_shared<PassThrough>(), 1,
-                                                     std::chrono::seconds(5));
+    ProxyOptions options;
+    options.threads = 1;
+    options.deadlines.graceful_stop = std::chrono::seconds(5);
+    proxy_ = std::make_unique<testing::RunningProxy>(std::make_shared<PassThrough>(), options);
   }
 
   void TearDown() override {

@@ -58,8 +58,15 @@ class ProxyServerTest : public ::testing::Test {
     auto handler = std::make_shared<ForwardingHandler>(
         web_server::ForwardHandler("127.0.0.1:" + std::to_string(web_service_.port()),
                                    {{"https://steamcommunity.com/", kProxiedHost, 443}}));
-    proxy_ =
-        std::make_unique<testing::RunningProxy>(std::move(handler), 2, std::chrono::seconds(20));
+    proxy_ = std::make_unique<testing::RunningProxy>(std::move(handler), options());
+  }
+
+  // Two workers; a drain long enough for the tests that stop a busy proxy.
+  virtual ProxyOptions options() const {
+    ProxyOptions options;
+    options.threads = 2;
+    options.deadlines.graceful_stop = std::chrono::seconds(20);
+    return options;
   }
 
   void TearDown() override {

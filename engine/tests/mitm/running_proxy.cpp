@@ -18,14 +18,10 @@ std::string read_text(const std::string &path) {
 
 }  // namespace
 
-RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
-                           std::chrono::milliseconds drain_timeout) {
+RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, const ProxyOptions &options) {
   const auto &files = proxy_test_files();
-  auto runtime = std::make_unique<ProxyRuntime>(threads);
+  auto runtime = std::make_unique<ProxyRuntime>(options.threads);
   asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
-  ProxyOptions options;
-  options.threads = threads;
-  options.drain_timeout = drain_timeout;
   server_ = std::make_unique<ProxyServer>(
       std::move(runtime), std::move(listener),
       std::make_shared<CertificateAuthority>(read_text(files.proxy_ca_certificate),

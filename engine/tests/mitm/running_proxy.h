@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/mitm/proxy_handler.h"
+#include "platform/mitm/proxy_options.h"
 #include "platform/mitm/proxy_server.h"
 
 namespace vesk::mitm::testing {
@@ -16,8 +17,7 @@ namespace vesk::mitm::testing {
 // on its own thread until it is stopped (at the latest when it goes away).
 class RunningProxy {
  public:
-  RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
-               std::chrono::milliseconds drain_timeout);
+  RunningProxy(std::shared_ptr<ProxyHandler> handler, const ProxyOptions &options);
   ~RunningProxy();
   RunningProxy(const RunningProxy &) = delete;
   RunningProxy &operator=(const RunningProxy &) = delete;

@@ -123,7 +123,7 @@ TEST_P(BusyPortTest, ABindFailureNamesThePortAndFails) {
   events.clear();
   StopHandle stop_handle;
   const ListenPorts ports = GetParam().https_busy ? ListenPorts{busy, 0} : ListenPorts{0, busy};
-  const auto result = run_web_service(test_inputs(), ports, stop_handle);
+  const auto result = run_web_service(test_inputs(), ports, {}, stop_handle);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Error");
   const auto event = events.next();
@@ -157,7 +157,7 @@ TEST(WebServiceLifecycleTest, RejectedKeysAreReportedAndFailTheCall) {
   for (const auto &c : cases) {
     events.clear();
     StopHandle stop_handle;
-    const auto result = run_web_service(inputs_with(c.cert, c.key), {}, stop_handle);
+    const auto result = run_web_service(inputs_with(c.cert, c.key), {}, {}, stop_handle);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Error");
     const auto event = events.next();
@@ -171,11 +171,11 @@ TEST(WebServiceLifecycleTest, MissingFilesAreUnexpectedFailures) {
   StopHandle stop_handle;
   EXPECT_THROW(
       run_web_service(inputs_with("/nonexistent/cert.pem", pki.certificates.leaf_key.string()), {},
-                      stop_handle),
+                      {}, stop_handle),
       std::runtime_error);
   auto inputs = test_inputs();
   inputs.scripts = {ScriptEntity{"/nonexistent/script.js"}};
-  EXPECT_THROW(run_web_service(std::move(inputs), {}, stop_handle), std::runtime_error);
+  EXPECT_THROW(run_web_service(std::move(inputs), {}, {}, stop_handle), std::runtime_error);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ std::optional<std::pair<uint16_t, uint16_t>> started_ports(const std::string &me
 }
 
 RunningWebService::RunningWebService(std::vector<ProxyDomainInfo> config,
-                                     std::vector<ScriptEntity> scripts,
-                                     std::string mitm_port_path) {
+                                     std::vector<ScriptEntity> scripts, std::string mitm_port_path,
+                                     WebServiceOptions options)
+    : service_(options) {
   const auto &pki = TestPki::get();
   events_ = &EventCapture::install();
   events_->clear();

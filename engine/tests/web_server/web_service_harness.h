@@ -31,7 +31,8 @@ struct TestPki {
 class RunningWebService {
  public:
   RunningWebService(std::vector<ProxyDomainInfo> config, std::vector<ScriptEntity> scripts = {},
-                    std::string mitm_port_path = "/nonexistent/mitm-port");
+                    std::string mitm_port_path = "/nonexistent/mitm-port",
+                    WebServiceOptions options = {});
   ~RunningWebService();
   RunningWebService(const RunningWebService &) = delete;
   RunningWebService &operator=(const RunningWebService &) = delete;

@@ -98,7 +98,7 @@ asio::awaitable<bool> H1Session<Stream>::wait_for_request(bool first) {
   auto &tcp = beast::get_lowest_layer(stream_);
   if (buffer_.size() == 0) {
     const ServerOptions &options = worker_.options();
-    tcp.expires_after(first ? options.header_read_timeout : options.idle_timeout);
+    tcp.expires_after(first ? options.deadlines.request_head : options.deadlines.idle_keep_alive);
     auto [error, bytes] = co_await stream_.async_read_some(buffer_.prepare(4096), kUseTuple);
     if (error) co_return false;
     buffer_.commit(bytes);
@@ -135,7 +135,7 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   auto &tcp = beast::get_lowest_layer(stream_);
   boost::system::error_code error;
   if (!parse_buffered_head(error)) {
-    tcp.expires_after(options.header_read_timeout);
+    tcp.expires_after(options.deadlines.request_head);
     std::size_t ignored = 0;
     std::tie(error, ignored) =
         co_await bhttp::async_read_header(stream_, buffer_, *parser_, kUseTuple);
@@ -188,7 +188,7 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   const std::string head = response_head(version, response.status, response.headers);
   const std::array<asio::const_buffer, 2> message{
       asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
-  tcp.expires_after(options.write_timeout);
+  tcp.expires_after(options.deadlines.body_write);
   if (co_await write_all(stream_, message)) co_return false;
   co_return keep_alive;
 }
@@ -199,7 +199,7 @@ asio::awaitable<void> H1Session<Stream>::answer_error(unsigned status, const cha
   frame_response(response, false, false);
   response.headers.add("Connection", "close");
   const std::string message = response_head(11, status, response.headers) + response.body;
-  beast::get_lowest_layer(stream_).expires_after(worker_.options().write_timeout);
+  beast::get_lowest_layer(stream_).expires_after(worker_.options().deadlines.body_write);
   co_await asio::async_write(stream_, asio::buffer(message), kUseTuple);
 }
 
@@ -228,7 +228,7 @@ asio::awaitable<BodyChunk> H1Session<Stream>::read_body_piece() {
   auto &tcp = beast::get_lowest_layer(stream_);
   if (continue_pending_) {
     continue_pending_ = false;
-    tcp.expires_after(worker_.options().write_timeout);
+    tcp.expires_after(worker_.options().deadlines.body_write);
     auto [error, ignored] = co_await asio::async_write(stream_, asio::buffer(kContinue), kUseTuple);
     if (error) {
       body_error_ = http_error::client_gone;
@@ -237,7 +237,7 @@ asio::awaitable<BodyChunk> H1Session<Stream>::read_body_piece() {
     }
   }
   while (parser_->body.empty() && !parser_->is_done()) {
-    tcp.expires_after(worker_.options().body_read_timeout);
+    tcp.expires_after(worker_.options().deadlines.body_read);
     auto [error, ignored] = co_await bhttp::async_read_some(stream_, buffer_, *parser_, kUseTuple);
     if (error) {
       body_error_ = body_read_error(error);

@@ -158,7 +158,7 @@ asio::awaitable<void> H2Session::run() {
     co_return;
   }
   beast::get_lowest_layer(stream_).expires_never();
-  idle_timer_.expires_after(worker_.options().header_read_timeout);
+  idle_timer_.expires_after(worker_.options().deadlines.request_head);
   co_await (read_loop() && write_loop() && idle_watch());
 }
 
@@ -196,7 +196,7 @@ asio::awaitable<void> H2Session::write_loop() {
       co_await write_signal_.async_wait(kUseTuple);
       continue;
     }
-    beast::get_lowest_layer(stream_).expires_after(worker_.options().write_timeout);
+    beast::get_lowest_layer(stream_).expires_after(worker_.options().deadlines.body_write);
     auto [error, written] = co_await asio::async_write(stream_, asio::buffer(out), kUseTuple);
     if (error) break;
   }
@@ -231,7 +231,7 @@ void H2Session::terminate() {
 void H2Session::update_idle_timer() {
   if (closed_) return;
   if (streams_.empty()) {
-    idle_timer_.expires_after(worker_.options().idle_timeout);
+    idle_timer_.expires_after(worker_.options().deadlines.idle_keep_alive);
   } else {
     idle_timer_.expires_at(asio::steady_timer::time_point::max());
   }
@@ -240,7 +240,7 @@ void H2Session::update_idle_timer() {
 void H2Session::begin_stream(std::int32_t id) {
   std::weak_ptr<H2Session> weak = weak_from_this();
   auto stream = std::make_shared<H2Stream>(worker_.context().get_executor(), id,
-                                           worker_.options().body_read_timeout,
+                                           worker_.options().deadlines.body_read,
                                            [weak](std::int32_t stream_id, std::size_t bytes) {
                                              if (auto self = weak.lock())
                                                self->give_back(stream_id, bytes);

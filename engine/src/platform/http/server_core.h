@@ -29,7 +29,7 @@ class ServerCore {
   void start();
   // Zero grace closes everything at once.
   void stop(std::chrono::milliseconds grace);
-  void stop_gracefully() { stop(options_.graceful_timeout); }
+  void stop_gracefully() { stop(options_.deadlines.graceful_stop); }
   void wait();
 
  private:

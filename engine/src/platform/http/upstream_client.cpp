@@ -85,12 +85,11 @@ asio::awaitable<UpstreamResult> send_once(const UpstreamClientOptions &options,
     const bool reused = connection != nullptr;
     if (!connection) {
       std::string error;
-      connection =
-          co_await UpstreamConnection::open(target.origin, tls, options.connect_timeout, error);
+      connection = co_await UpstreamConnection::open(target.origin, tls, options.deadlines, error);
       if (!connection) co_return failure(std::move(error));
     }
-    UpstreamConnection::Exchange exchange =
-        co_await connection->exchange(head, request.body.get(), options.max_body_bytes);
+    UpstreamConnection::Exchange exchange = co_await connection->exchange(
+        head, request.body.get(), options.max_body_bytes, options.deadlines);
     if (exchange.response) {
       if (exchange.reusable) pool.give_back(key, std::move(connection));
       UpstreamResult result;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/http/upstream_message.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::http {
 
@@ -14,9 +15,9 @@ struct UpstreamClientOptions {
   // up to `max_redirects` times. Only requests without a body follow them.
   bool follow_redirects = false;
   int max_redirects = 10;
-  // Time allowed to connect and finish the TLS handshake (name resolution
-  // is bounded by the system resolver's own limits).
-  std::chrono::milliseconds connect_timeout = std::chrono::seconds(30);
+  // Name lookup, connect and TLS handshake, the answer's head and each
+  // read and write of a body.
+  transport::Deadlines deadlines;
   // The largest answer body read; larger ones fail.
   std::size_t max_body_bytes = 512 * 1024 * 1024;
 };

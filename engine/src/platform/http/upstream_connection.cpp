@@ -9,7 +9,6 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -24,6 +23,7 @@
 #include "platform/http/ordered_parser.h"
 #include "platform/http/wire_format.h"
 #include "platform/http/write_all.h"
+#include "platform/transport/system_lookup.h"
 
 namespace vesk::http {
 namespace {
@@ -95,14 +95,17 @@ std::string request_head(const UpstreamConnection::Head &head,
   return text;
 }
 
+// Each write toward the origin has the upstream body deadline.
 template <class Stream>
-asio::awaitable<boost::system::error_code> write_text(Stream &stream, const std::string &text) {
+asio::awaitable<boost::system::error_code> write_text(Stream &stream, const std::string &text,
+                                                      const transport::Deadlines &deadlines) {
+  beast::get_lowest_layer(stream).expires_after(deadlines.upstream_body);
   co_return co_await write_all(stream, asio::buffer(text));
 }
 
 template <class Stream>
 asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnection::Head &head,
-                                          BodySource *body,
+                                          BodySource *body, const transport::Deadlines &deadlines,
                                           UpstreamConnection::Exchange &exchange) {
   std::optional<std::uint64_t> declared;
   std::string text = request_head(head, declared);
@@ -118,7 +121,7 @@ asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnecti
       text += "Content-Length: " + std::to_string(declared.value_or(0)) + "\r\n";
     }
     text += "\r\n";
-    if (auto error = co_await write_text(stream, text)) {
+    if (auto error = co_await write_text(stream, text, deadlines)) {
       co_return "sending the request failed: " + error.message();
     }
     if (declared.value_or(0) != 0) co_return "the request body is shorter than its Content-Length";
@@ -143,7 +146,7 @@ asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnecti
     } else {
       text += chunk.data;
     }
-    if (auto error = co_await write_text(stream, text)) {
+    if (auto error = co_await write_text(stream, text, deadlines)) {
       co_return "sending the request failed: " + error.message();
     }
     text.clear();
@@ -154,7 +157,7 @@ asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnecti
     co_return "the request body is shorter than its Content-Length";
   if (chunked) {
     const std::string last_chunk = "0\r\n\r\n";
-    if (auto error = co_await write_text(stream, last_chunk)) {
+    if (auto error = co_await write_text(stream, last_chunk, deadlines)) {
       co_return "sending the request failed: " + error.message();
     }
   }
@@ -163,24 +166,45 @@ asio::awaitable<std::string> send_request(Stream &stream, const UpstreamConnecti
 
 // Reads a body of declared length straight into its string: the bytes that
 // came with the head are copied, the rest go from the socket to the string
-// without passing through the read buffer.
+// without passing through the read buffer. Each read has the upstream body
+// deadline.
 template <class Stream>
 asio::awaitable<boost::system::error_code> read_sized_body(Stream &stream,
                                                            beast::flat_buffer &buffer,
-                                                           std::size_t length, std::string &body) {
-  const std::size_t buffered = std::min(buffer.size(), length);
+                                                           std::size_t length, std::string &body,
+                                                           const transport::Deadlines &deadlines) {
+  std::size_t filled = std::min(buffer.size(), length);
   body.resize(length);
-  asio::buffer_copy(asio::buffer(body.data(), buffered), buffer.data());
-  buffer.consume(buffered);
-  if (buffered == length) co_return boost::system::error_code();
-  auto [error, read] = co_await asio::async_read(
-      stream, asio::buffer(body.data() + buffered, length - buffered), kUseTuple);
-  co_return error;
+  asio::buffer_copy(asio::buffer(body.data(), filled), buffer.data());
+  buffer.consume(filled);
+  while (filled < length) {
+    beast::get_lowest_layer(stream).expires_after(deadlines.upstream_body);
+    auto [error, read] = co_await stream.async_read_some(
+        asio::buffer(body.data() + filled, length - filled), kUseTuple);
+    if (error) co_return error;
+    filled += read;
+  }
+  co_return boost::system::error_code();
+}
+
+// Reads the rest of a chunked or close-delimited body through the parser,
+// each read under the upstream body deadline.
+template <class Stream>
+asio::awaitable<boost::system::error_code> read_parsed_body(Stream &stream,
+                                                            beast::flat_buffer &buffer,
+                                                            OrderedParser<false> &parser,
+                                                            const transport::Deadlines &deadlines) {
+  while (!parser.is_done()) {
+    beast::get_lowest_layer(stream).expires_after(deadlines.upstream_body);
+    auto [error, read] = co_await bhttp::async_read_some(stream, buffer, parser, kUseTuple);
+    if (error) co_return error;
+  }
+  co_return boost::system::error_code();
 }
 
 template <class Stream>
 asio::awaitable<void> read_answer(Stream &stream, beast::flat_buffer &buffer, bool head_request,
-                                  std::size_t max_body_bytes,
+                                  std::size_t max_body_bytes, const transport::Deadlines &deadlines,
                                   UpstreamConnection::Exchange &exchange,
                                   const UpstreamOrigin &origin) {
   buffer.reserve(kReadRoom);
@@ -189,6 +213,7 @@ asio::awaitable<void> read_answer(Stream &stream, beast::flat_buffer &buffer, bo
     parser.header_limit(kMaxAnswerHeadBytes);
     parser.body_limit(max_body_bytes);
     parser.skip(head_request);
+    beast::get_lowest_layer(stream).expires_after(deadlines.upstream_answer_head);
     auto [error, read] = co_await bhttp::async_read_header(stream, buffer, parser, kUseTuple);
     exchange.answer_started = exchange.answer_started || parser.got_some();
     if (!error && parser.status >= 100 && parser.status < 200) continue;  // interim answer
@@ -198,11 +223,13 @@ asio::awaitable<void> read_answer(Stream &stream, beast::flat_buffer &buffer, bo
     if (error || parser.is_done()) {
       // no body, or nothing more to read
     } else if (length && !parser.chunked() && *length <= kMaxDirectBody) {
-      error = co_await read_sized_body(stream, buffer, static_cast<std::size_t>(*length), body);
+      error = co_await read_sized_body(stream, buffer, static_cast<std::size_t>(*length), body,
+                                       deadlines);
     } else {
-      std::tie(error, read) = co_await bhttp::async_read(stream, buffer, parser, kUseTuple);
+      error = co_await read_parsed_body(stream, buffer, parser, deadlines);
       body = std::move(parser.body);
     }
+    beast::get_lowest_layer(stream).expires_never();
     if (error) {
       exchange.error = describe("reading the answer failed", error, origin);
       co_return;
@@ -222,14 +249,16 @@ template <class Stream>
 asio::awaitable<void> run_exchange(Stream &stream, beast::flat_buffer &buffer,
                                    const UpstreamConnection::Head &head, BodySource *body,
                                    std::size_t max_body_bytes,
+                                   const transport::Deadlines &deadlines,
                                    UpstreamConnection::Exchange &exchange,
                                    const UpstreamOrigin &origin) {
-  std::string failure = co_await send_request(stream, head, body, exchange);
+  std::string failure = co_await send_request(stream, head, body, deadlines, exchange);
   if (!failure.empty()) {
     exchange.error = failure + " (" + origin.text() + ")";
     co_return;
   }
-  co_await read_answer(stream, buffer, head.method == "HEAD", max_body_bytes, exchange, origin);
+  co_await read_answer(stream, buffer, head.method == "HEAD", max_body_bytes, deadlines, exchange,
+                       origin);
 }
 
 }  // namespace
@@ -250,19 +279,18 @@ UpstreamConnection::UpstreamConnection(UpstreamOrigin origin, TlsStream stream)
     : origin_(std::move(origin)), stream_(std::move(stream)) {}
 
 asio::awaitable<std::unique_ptr<UpstreamConnection>> UpstreamConnection::open(
-    UpstreamOrigin origin, asio::ssl::context &tls_context, std::chrono::milliseconds timeout,
+    UpstreamOrigin origin, asio::ssl::context &tls_context, const transport::Deadlines &deadlines,
     std::string &error_text) {
   auto executor = co_await asio::this_coro::executor;
-  tcp::resolver resolver(executor);
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(origin.host, std::to_string(origin.port), kUseTuple);
-  if (resolve_error) {
-    error_text = describe("cannot resolve the host", resolve_error, origin);
+  auto lookup = co_await transport::system_lookup(
+      executor, origin.host, std::to_string(origin.port), deadlines.dns_lookup);
+  if (lookup.error) {
+    error_text = describe("cannot look up the host", lookup.error, origin);
     co_return nullptr;
   }
   beast::tcp_stream tcp_stream(executor);
-  tcp_stream.expires_after(timeout);
-  auto [connect_error, endpoint] = co_await tcp_stream.async_connect(endpoints, kUseTuple);
+  tcp_stream.expires_after(deadlines.upstream_connect);
+  auto [connect_error, endpoint] = co_await tcp_stream.async_connect(lookup.endpoints, kUseTuple);
   if (connect_error) {
     error_text = describe("cannot connect", connect_error, origin);
     co_return nullptr;
@@ -290,11 +318,13 @@ asio::awaitable<std::unique_ptr<UpstreamConnection>> UpstreamConnection::open(
 }
 
 asio::awaitable<UpstreamConnection::Exchange> UpstreamConnection::exchange(
-    const Head &head, BodySource *body, std::size_t max_body_bytes) {
+    const Head &head, BodySource *body, std::size_t max_body_bytes,
+    const transport::Deadlines &deadlines) {
   Exchange exchange;
   co_await std::visit(
       [&](auto &stream) {
-        return run_exchange(stream, buffer_, head, body, max_body_bytes, exchange, origin_);
+        return run_exchange(stream, buffer_, head, body, max_body_bytes, deadlines, exchange,
+                            origin_);
       },
       stream_);
   // The read room is made again for the next answer; an idle connection in

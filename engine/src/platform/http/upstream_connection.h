@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "platform/http/upstream_message.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::http {
 
@@ -55,12 +56,13 @@ class UpstreamConnection {
   // certificate for `origin.host`. On failure returns null and sets `error`.
   static boost::asio::awaitable<std::unique_ptr<UpstreamConnection>> open(
       UpstreamOrigin origin, boost::asio::ssl::context &tls_context,
-      std::chrono::milliseconds timeout, std::string &error);
+      const transport::Deadlines &deadlines, std::string &error);
 
   // Sends one request (streaming the body from `body`, which may be null)
   // and reads the whole answer.
   boost::asio::awaitable<Exchange> exchange(const Head &head, BodySource *body,
-                                            std::size_t max_body_bytes);
+                                            std::size_t max_body_bytes,
+                                            const transport::Deadlines &deadlines);
 
   // Whether the server closed (or wrote to) the connection while it sat idle.
   bool stale() const;

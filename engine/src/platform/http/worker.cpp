@@ -46,7 +46,7 @@ asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
   {
     Handshake handshake(stream.next_layer());
     SessionRegistration registration(worker, handshake);
-    stream.next_layer().expires_after(worker.options().header_read_timeout);
+    stream.next_layer().expires_after(worker.options().deadlines.tls_handshake);
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server,
                                                    asio::as_tuple(asio::use_awaitable));
     if (error) {

@@ -33,7 +33,7 @@ boost::asio::awaitable<http::BodyChunk> H2OriginBody::read() {
       error_ = stream_->error ? stream_->error : boost::asio::error::connection_reset;
       continue;
     }
-    stream_->answer_signal.expires_after(session_->transfer_timeout());
+    stream_->answer_signal.expires_after(session_->body_timeout());
     auto [ec] = co_await stream_->answer_signal.async_wait(
         boost::asio::as_tuple(boost::asio::use_awaitable));
     if (!ec && stream_->body.empty() && !stream_->body_end && !stream_->closed) {

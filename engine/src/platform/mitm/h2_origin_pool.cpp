@@ -15,11 +15,8 @@ constexpr int kAttempts = 3;
 }  // namespace
 
 H2OriginPool::H2OriginPool(std::shared_ptr<const OriginConnector> connector,
-                           std::chrono::milliseconds transfer_timeout,
-                           std::chrono::milliseconds idle_lifetime)
-    : connector_(std::move(connector)),
-      transfer_timeout_(transfer_timeout),
-      idle_lifetime_(idle_lifetime) {}
+                           const transport::Deadlines &deadlines)
+    : connector_(std::move(connector)), deadlines_(deadlines) {}
 
 asio::awaitable<H2OriginPool::Result> H2OriginPool::send(const ProxiedRequest &request,
                                                          const OriginAddress &address) {
@@ -87,8 +84,7 @@ asio::awaitable<std::shared_ptr<H2OriginSession>> H2OriginPool::session_for(
     result.use_http1 = true;
     result.http1_connection.emplace(std::move(*connected.stream));
   } else {
-    session = H2OriginSession::start(std::move(*connected.stream), key, transfer_timeout_,
-                                     idle_lifetime_);
+    session = H2OriginSession::start(std::move(*connected.stream), key, deadlines_);
     if (session) {
       entry->sessions.push_back(session);
     } else {

@@ -15,6 +15,7 @@
 #include "platform/mitm/origin_connector.h"
 #include "platform/mitm/proxied_message.h"
 #include "platform/mitm/upstream_answer.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::mitm {
 
@@ -32,7 +33,7 @@ namespace vesk::mitm {
 class H2OriginPool {
  public:
   H2OriginPool(std::shared_ptr<const OriginConnector> connector,
-               std::chrono::milliseconds transfer_timeout, std::chrono::milliseconds idle_lifetime);
+               const transport::Deadlines &deadlines);
   H2OriginPool(const H2OriginPool &) = delete;
   H2OriginPool &operator=(const H2OriginPool &) = delete;
 
@@ -69,8 +70,7 @@ class H2OriginPool {
   std::shared_ptr<Origin> origin(const std::string &key, boost::asio::any_io_executor executor);
 
   std::shared_ptr<const OriginConnector> connector_;
-  std::chrono::milliseconds transfer_timeout_;
-  std::chrono::milliseconds idle_lifetime_;
+  transport::Deadlines deadlines_;
   std::unordered_map<std::string, std::shared_ptr<Origin>> origins_;
   std::unordered_set<std::string> http1_origins_;
 };

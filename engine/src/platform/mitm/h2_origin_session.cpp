@@ -111,10 +111,9 @@ struct H2OriginCallbacks {
 };
 
 std::shared_ptr<H2OriginSession> H2OriginSession::start(TlsStream stream, std::string origin_key,
-                                                        std::chrono::milliseconds transfer_timeout,
-                                                        std::chrono::milliseconds idle_lifetime) {
-  auto session = std::make_shared<H2OriginSession>(std::move(stream), std::move(origin_key),
-                                                   transfer_timeout, idle_lifetime);
+                                                        const transport::Deadlines &deadlines) {
+  auto session =
+      std::make_shared<H2OriginSession>(std::move(stream), std::move(origin_key), deadlines);
   if (!session->open_session()) return nullptr;
   auto executor = session->stream_.get_executor();
   asio::co_spawn(executor, run(session), log_failure);
@@ -122,12 +121,10 @@ std::shared_ptr<H2OriginSession> H2OriginSession::start(TlsStream stream, std::s
 }
 
 H2OriginSession::H2OriginSession(TlsStream stream, std::string origin_key,
-                                 std::chrono::milliseconds transfer_timeout,
-                                 std::chrono::milliseconds idle_lifetime)
+                                 const transport::Deadlines &deadlines)
     : stream_(std::move(stream)),
       origin_key_(std::move(origin_key)),
-      transfer_timeout_(transfer_timeout),
-      idle_lifetime_(idle_lifetime),
+      deadlines_(deadlines),
       write_signal_(stream_.get_executor()),
       idle_timer_(stream_.get_executor()),
       last_activity_(std::chrono::steady_clock::now()) {}
@@ -202,7 +199,7 @@ asio::awaitable<void> H2OriginSession::write_loop() {
     out.clear();
     if (!http::h2_collect_output(session_, out, kWriteBatchBytes)) break;
     if (!out.empty()) {
-      beast::get_lowest_layer(stream_).expires_after(transfer_timeout_);
+      beast::get_lowest_layer(stream_).expires_after(deadlines_.upstream_body);
       auto [ec, n] = co_await asio::async_write(stream_, asio::buffer(out), kTuple);
       beast::get_lowest_layer(stream_).expires_never();
       if (ec) break;
@@ -220,13 +217,14 @@ asio::awaitable<void> H2OriginSession::write_loop() {
 asio::awaitable<void> H2OriginSession::idle_watch() {
   while (!closed_ && !going_away_) {
     if (streams_.empty()) {
-      idle_timer_.expires_at(last_activity_ + idle_lifetime_);
+      idle_timer_.expires_at(last_activity_ + deadlines_.upstream_idle);
     } else {
-      idle_timer_.expires_after(idle_lifetime_);
+      idle_timer_.expires_after(deadlines_.upstream_idle);
     }
     co_await idle_timer_.async_wait(kTuple);
     if (closed_ || going_away_) break;
-    if (streams_.empty() && std::chrono::steady_clock::now() - last_activity_ >= idle_lifetime_) {
+    if (streams_.empty() &&
+        std::chrono::steady_clock::now() - last_activity_ >= deadlines_.upstream_idle) {
       // GOAWAY, then the writer ends the connection once it went out.
       going_away_ = true;
       nghttp2_session_terminate_session(session_, NGHTTP2_NO_ERROR);
@@ -279,7 +277,7 @@ asio::awaitable<H2Outcome> H2OriginSession::exchange(const ProxiedRequest &reque
   signal_write();
 
   while (!stream->head_done && !stream->closed) {
-    stream->answer_signal.expires_after(transfer_timeout_);
+    stream->answer_signal.expires_after(deadlines_.upstream_answer_head);
     auto [ec] = co_await stream->answer_signal.async_wait(kTuple);
     if (!ec && !stream->head_done && !stream->closed) {
       cancel(id);

@@ -15,6 +15,7 @@
 #include "platform/mitm/proxied_message.h"
 #include "platform/mitm/stream_types.h"
 #include "platform/mitm/upstream_answer.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::mitm {
 
@@ -30,19 +31,16 @@ struct H2Outcome {
 // One HTTP/2 connection to an origin (TLS, ALPN "h2") on an nghttp2 client
 // session, carrying many requests at once. A reader feeds nghttp2 the
 // origin's bytes, a writer sends its output, a watch closes the connection
-// after `idle_lifetime` without requests. Everything runs on the event loop
+// after the upstream idle deadline without requests. Everything runs on the event loop
 // of the stream it was started with; the coroutines keep the session alive
 // until the connection ends.
 class H2OriginSession final : public std::enable_shared_from_this<H2OriginSession> {
  public:
   // Null when nghttp2 cannot make a session.
   static std::shared_ptr<H2OriginSession> start(TlsStream stream, std::string origin_key,
-                                                std::chrono::milliseconds transfer_timeout,
-                                                std::chrono::milliseconds idle_lifetime);
+                                                const transport::Deadlines &deadlines);
 
-  H2OriginSession(TlsStream stream, std::string origin_key,
-                  std::chrono::milliseconds transfer_timeout,
-                  std::chrono::milliseconds idle_lifetime);
+  H2OriginSession(TlsStream stream, std::string origin_key, const transport::Deadlines &deadlines);
   ~H2OriginSession();
   H2OriginSession(const H2OriginSession &) = delete;
   H2OriginSession &operator=(const H2OriginSession &) = delete;
@@ -63,7 +61,8 @@ class H2OriginSession final : public std::enable_shared_from_this<H2OriginSessio
   // window opens by as much); the reader gave up on the stream.
   void consume(std::int32_t stream_id, std::size_t bytes);
   void cancel(std::int32_t stream_id);
-  std::chrono::milliseconds transfer_timeout() const { return transfer_timeout_; }
+  // How long an answer body's reader waits for its next piece.
+  std::chrono::milliseconds body_timeout() const { return deadlines_.upstream_body; }
 
   // Closes the connection now; every open stream fails.
   void close() { terminate("the connection was closed by the proxy"); }
@@ -96,8 +95,7 @@ class H2OriginSession final : public std::enable_shared_from_this<H2OriginSessio
 
   TlsStream stream_;
   std::string origin_key_;
-  std::chrono::milliseconds transfer_timeout_;
-  std::chrono::milliseconds idle_lifetime_;
+  transport::Deadlines deadlines_;
   nghttp2_session *session_ = nullptr;
   std::map<std::int32_t, std::shared_ptr<H2OriginStream>> streams_;
   boost::asio::steady_timer write_signal_;

@@ -13,6 +13,7 @@
 #include "platform/mitm/origin_connector.h"
 #include "platform/mitm/proxied_message.h"
 #include "platform/mitm/upstream_answer.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::mitm {
 
@@ -29,7 +30,7 @@ namespace vesk::mitm {
 class OriginClient {
  public:
   OriginClient(std::shared_ptr<const OriginConnector> connector,
-               std::chrono::milliseconds transfer_timeout);
+               const transport::Deadlines &deadlines);
   OriginClient(const OriginClient &) = delete;
   OriginClient &operator=(const OriginClient &) = delete;
 
@@ -45,7 +46,6 @@ class OriginClient {
 
  private:
   static constexpr std::size_t kIdlePerOrigin = 16;
-  static constexpr std::chrono::seconds kIdleLifetime{50};
 
   // Over HTTP/2 when the origin chooses it by ALPN: the answer (or failure).
   // Otherwise none, and `http1` is the fresh connection it was offered on
@@ -59,7 +59,7 @@ class OriginClient {
   void give_back(std::shared_ptr<OriginConnection> connection);
 
   std::shared_ptr<const OriginConnector> connector_;
-  std::chrono::milliseconds transfer_timeout_;
+  transport::Deadlines deadlines_;
   H2OriginPool h2_;
   std::unordered_map<std::string, std::vector<std::shared_ptr<OriginConnection>>> idle_;
 };

@@ -8,6 +8,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "platform/transport/system_lookup.h"
+
 namespace vesk::mitm {
 namespace {
 
@@ -64,22 +66,23 @@ std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   return address;
 }
 
-OriginConnector::OriginConnector(std::chrono::milliseconds connect_timeout)
-    : connect_timeout_(connect_timeout), tls_context_(make_client_context()) {}
+OriginConnector::OriginConnector(const transport::Deadlines &deadlines)
+    : connect_timeout_(deadlines.upstream_connect),
+      dns_timeout_(deadlines.dns_lookup),
+      tls_context_(make_client_context()) {}
 
 asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
     asio::any_io_executor executor, const OriginAddress &address) const {
   Connected<TcpStream> result;
-  asio::ip::tcp::resolver resolver(executor);
-  auto [resolve_error, endpoints] =
-      co_await resolver.async_resolve(address.host, address.port, kTuple);
-  if (resolve_error) {
-    result.error = describe(resolve_error, address);
+  auto lookup =
+      co_await transport::system_lookup(executor, address.host, address.port, dns_timeout_);
+  if (lookup.error) {
+    result.error = "cannot look up the host: " + describe(lookup.error, address);
     co_return result;
   }
   TcpStream stream(executor);
   stream.expires_after(connect_timeout_);
-  auto [connect_error, endpoint] = co_await stream.async_connect(endpoints, kTuple);
+  auto [connect_error, endpoint] = co_await stream.async_connect(lookup.endpoints, kTuple);
   if (connect_error) {
     result.error = describe(connect_error, address);
     co_return result;

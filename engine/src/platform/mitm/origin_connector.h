@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/mitm/stream_types.h"
+#include "platform/transport/deadlines.h"
 
 namespace vesk::mitm {
 
@@ -48,7 +49,7 @@ enum class AlpnOffer {
 // default paths, so SSL_CERT_FILE applies) and the host name.
 class OriginConnector {
  public:
-  explicit OriginConnector(std::chrono::milliseconds connect_timeout);
+  explicit OriginConnector(const transport::Deadlines &deadlines);
 
   boost::asio::awaitable<Connected<TcpStream>> connect_tcp(boost::asio::any_io_executor executor,
                                                            const OriginAddress &address) const;
@@ -59,6 +60,7 @@ class OriginConnector {
 
  private:
   std::chrono::milliseconds connect_timeout_;
+  std::chrono::milliseconds dns_timeout_;
   std::shared_ptr<boost::asio::ssl::context> tls_context_;
 };
 
