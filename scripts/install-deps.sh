@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   g++ cmake ninja-build pkg-config
   libboost1.81-dev libboost-url1.81-dev libboost-json1.81-dev
-  libssl-dev libnghttp2-dev libre2-dev zlib1g-dev libspdlog-dev libfmt-dev
+  libssl-dev libnghttp2-dev libre2-dev zlib1g-dev libspdlog-dev libfmt-dev libc-ares-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #include "service_commands.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -18,14 +19,23 @@ sigset_t stop_signals() {
 }
 
 // On the first stop signal, asks the engine to stop the service with
-// `stop_call`; the service's run call then replies and the command ends.
+// `stop_call`; the service's run call then replies (once the requests in
+// progress have finished) and the command ends. A second stop signal ends
+// the process at once, with the status of a process the signal killed.
 void stop_on_signal(CliEngine &engine, void (*stop_call)(int64_t)) {
   std::thread([&engine, stop_call] {
     const sigset_t set = stop_signals();
     int signal_number = 0;
     sigwait(&set, &signal_number);
-    std::fprintf(stderr, "velkor-engine: stopping (signal %d)\n", signal_number);
+    std::fprintf(stderr,
+                 "velkor-engine: stopping (signal %d); requests in progress may finish, "
+                 "a second Ctrl-C stops at once\n",
+                 signal_number);
     stop_call(engine.new_port());
+    sigwait(&set, &signal_number);
+    std::fprintf(stderr, "velkor-engine: stopped at once (signal %d)\n", signal_number);
+    std::fflush(stderr);
+    std::_Exit(128 + signal_number);
   }).detach();
 }
 

@@ -4,11 +4,12 @@
 
 namespace vesk::web_server {
 
-std::optional<std::string> gunzip(std::string_view compressed) {
-  if (compressed.empty()) return std::nullopt;
+Gunzipped gunzip(std::string_view compressed, std::size_t limit) {
+  Gunzipped result;
+  if (compressed.empty()) return result;
   z_stream stream{};
   // 16 + MAX_WBITS: expect a gzip header and trailer.
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return result;
   std::string output;
   char buffer[32768];
   stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
@@ -18,7 +19,13 @@ std::optional<std::string> gunzip(std::string_view compressed) {
     stream.next_out = reinterpret_cast<Bytef *>(buffer);
     stream.avail_out = sizeof buffer;
     status = inflate(&stream, Z_NO_FLUSH);
-    output.append(buffer, sizeof buffer - stream.avail_out);
+    const std::size_t produced = sizeof buffer - stream.avail_out;
+    if (produced > limit - output.size()) {
+      result.too_large = true;
+      status = Z_BUF_ERROR;
+      break;
+    }
+    output.append(buffer, produced);
     if (status == Z_STREAM_END) {
       if (stream.avail_in == 0) break;
       // Another gzip member follows.
@@ -32,8 +39,8 @@ std::optional<std::string> gunzip(std::string_view compressed) {
     }
   }
   inflateEnd(&stream);
-  if (status != Z_STREAM_END) return std::nullopt;
-  return output;
+  if (status == Z_STREAM_END) result.text = std::move(output);
+  return result;
 }
 
 }  // namespace vesk::web_server

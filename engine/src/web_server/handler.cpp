@@ -57,7 +57,7 @@ mitm::ProxiedRequest ForwardHandler::handle_request(mitm::ProxiedRequest request
   core::engine_log().info("lllgm target_uri:{}", target);
 
   request.uri = target;
-  request.version = http::HttpVersion::http_1_1;
+  request.version = transport::HttpVersion::http_1_1;
   request.headers.set(kSystemProxyHost, entry->host);
   return request;
 }

@@ -1,5 +1,6 @@
 #include "core/logger.h"
 #include "web_server/charset_decoder.h"
+#include "web_server/page_fetch.h"
 #include "web_server/proxy_route_rules.h"
 #include "web_server/route_handlers.h"
 
@@ -28,23 +29,18 @@ boost::asio::awaitable<http::Response> proxy(http::Request &request,
     co_return redirect;
   }
 
-  http::UpstreamRequest fetch;
-  fetch.url = *target.url;
-  auto result = co_await state->page_fetcher.send(std::move(fetch));
-  if (!result.ok()) {
-    log.warn("/proxy: fetching {} failed: {}", *target.url, result.error);
+  const FetchedPage fetched =
+      co_await fetch_page(*state->upstream, *target.url, state->options.page_rewrite_limit);
+  if (!fetched.error.empty()) {
+    log.warn("/proxy: fetching {} failed: {}", *target.url, fetched.error);
     co_return http::Response::text(502,
-                                   "Fetching " + *target.url + " failed: " + result.error + "\n");
+                                   "Fetching " + *target.url + " failed: " + fetched.error + "\n");
   }
-  const http::UpstreamResponse &fetched = *result.response;
   std::optional<std::string> charset;
   if (const auto type = fetched.headers.get("Content-Type")) charset = charset_of(*type);
   http::Response response;
   response.status = fetched.status;
-  for (const auto &field : fetched.headers) {
-    if (http::header_name_equals(field.name, "Transfer-Encoding")) continue;
-    response.headers.add(field.name, field.value);
-  }
+  for (const auto &field : fetched.headers) response.headers.add(field.name, field.value);
   std::optional<std::string_view> charset_name;
   if (charset) charset_name = *charset;
   response.body = decode_to_utf8(fetched.body, charset_name);

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/http/tls_context.h"
+#include "platform/transport/tls_context.h"
 #include "web_server/file_reader.h"
 
 namespace vesk::web_server {
@@ -102,7 +102,7 @@ TlsConfig load_tls_config(const std::string &cert_path, const std::string &key_p
   }
   if (!key_der) return {nullptr, "Could not locate PKCS 8 private keys in " + key_path};
 
-  auto context = http::make_server_tls_context();
+  auto context = transport::make_server_tls_context();
   auto error = install_identity(context->native_handle(), chain, *key_der, cert_path);
   if (!error.empty()) return {nullptr, std::move(error)};
   return {std::move(context), {}};

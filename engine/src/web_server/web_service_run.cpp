@@ -70,19 +70,23 @@ core::OpResult run_web_service(WebServiceInputs inputs, ListenPorts ports,
     return core::OpResult::failure("Error");
   }
 
-  http::UpstreamClientOptions upstream_options;
+  // The listeners, once bound: an upstream that leads back to one of them
+  // is refused rather than looped into.
+  auto own_endpoints = std::make_shared<transport::OwnEndpoints>();
+  transport::OriginClientOptions upstream_options;
   upstream_options.deadlines = options.deadlines;
-  http::UpstreamClientOptions fetcher_options = upstream_options;
-  fetcher_options.follow_redirects = true;
+  upstream_options.names = options.names;
+  for (const auto &entry : inputs.config) upstream_options.names.dns_only.push_back(entry.host);
+  upstream_options.refused_targets = own_endpoints;
   const auto &settings = core::settings();
   auto state = std::make_shared<const WebServiceState>(WebServiceState{
-      .upstream = http::UpstreamClient(upstream_options),
+      .upstream = std::make_shared<const transport::OriginClient>(upstream_options),
       .config = std::move(inputs.config),
       .mitm_port_path = std::move(inputs.mitm_port_path),
       .scripts = std::move(inputs.scripts),
       .catalogue = std::move(catalogue),
-      .page_fetcher = http::UpstreamClient(fetcher_options),
       .service_host = settings.local_service_host,
+      .options = options,
   });
 
   http::ServerOptions server_options;
@@ -101,6 +105,7 @@ core::OpResult run_web_service(WebServiceInputs inputs, ListenPorts ports,
     return core::OpResult::failure("Error");
   }
 
+  for (const auto &endpoint : server.local_endpoints()) own_endpoints->add(endpoint);
   server.start();
   // Registered before the start is announced, so that a stop sent by
   // whoever waits for that announcement always reaches this server.

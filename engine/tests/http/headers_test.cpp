@@ -1,8 +1,8 @@
-#include "platform/http/headers.h"
+#include "platform/transport/headers.h"
 
 #include <gtest/gtest.h>
 
-namespace vesk::http {
+namespace vesk::transport {
 namespace {
 
 TEST(Headers, RepeatedNamesKeepEveryValueInOrder) {
@@ -40,4 +40,4 @@ TEST(Headers, RemoveDropsEveryFieldOfTheName) {
 }
 
 }  // namespace
-}  // namespace vesk::http
+}  // namespace vesk::transport

@@ -18,7 +18,7 @@ using ::testing::Not;
 // The inner handler: counts its calls and answers with the given headers.
 struct Inner {
   int calls = 0;
-  Headers answer_headers;
+  transport::Headers answer_headers;
 
   Handler handler() {
     return [this](Request &request) { return answer(this, request); };
@@ -27,7 +27,7 @@ struct Inner {
   static boost::asio::awaitable<Response> answer(Inner *self, Request &) {
     ++self->calls;
     Response response = Response::text(200, "inner");
-    for (const HeaderField &field : self->answer_headers)
+    for (const transport::HeaderField &field : self->answer_headers)
       response.headers.add(field.name, field.value);
     co_return response;
   }
@@ -36,10 +36,10 @@ struct Inner {
 struct CorsCase {
   std::string name;
   std::string method;
-  Headers request_headers;
-  Headers inner_headers;
+  transport::Headers request_headers;
+  transport::Headers inner_headers;
   bool reaches_inner;
-  Headers expected;  // fields of the answer that must be present, in this order
+  transport::Headers expected;  // fields of the answer that must be present, in this order
   std::vector<std::string> absent;
 };
 
@@ -57,7 +57,7 @@ TEST_P(CorsLayer, AnswersPreflightsAndEchoesTheOrigin) {
   Response response = test::run_coroutine(handler(request));
   EXPECT_EQ(response.status, 200u);
   EXPECT_EQ(inner.calls, c.reaches_inner ? 1 : 0);
-  for (const HeaderField &field : c.expected) {
+  for (const transport::HeaderField &field : c.expected) {
     EXPECT_EQ(response.headers.get_all(field.name), std::vector<std::string>{field.value})
         << field.name;
   }
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "OPTIONS",
                                {{"Origin", "https://a.example"},
                                 {"Access-Control-Request-Method", "PUT"},
-                                {"Access-Control-Request-Headers", "x-one, content-type"}},
+                                {"Access-Control-Request-transport::Headers", "x-one, content-type"}},
                                {},
                                false,
                                {{"Access-Control-Allow-Origin", "https://a.example"},
                                 {"Access-Control-Allow-Methods", "PUT"},
-                                {"Access-Control-Allow-Headers", "x-one, content-type"},
+                                {"Access-Control-Allow-transport::Headers", "x-one, content-type"},
                                 {"Access-Control-Max-Age", "3600"}},
                                {"Access-Control-Allow-Credentials"}},
                       CorsCase{"options_without_request_method_is_not_a_preflight",

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/http/http_error.h"
+#include "platform/transport/http_error.h"
 #include "raw_client.h"
 #include "test_server.h"
 
@@ -41,7 +41,7 @@ class Recorder {
     if (request.path == "/throw") throw std::runtime_error("handler failure");
     if (request.path == "/big") co_return http::Response::text(200, std::string(kBigBody, 'b'));
     if (request.path == "/upload") {
-      http::WholeBody body = co_await http::read_whole_body(*request.body);
+      transport::WholeBody body = co_await transport::read_whole_body(*request.body);
       self->upload_.set_value(body.error ? body.error.message() : "complete");
     }
     co_return http::Response::text(200, "ok");
@@ -123,7 +123,7 @@ TEST(ServerRobustness, ClientVanishingMidBodyFailsTheBodyRead) {
     client.send("POST /upload HTTP/1.1\r\nHost: t\r\nContent-Length: 100000\r\n\r\n" +
                 std::string(1000, 'x'));
   }
-  EXPECT_EQ(recorder.upload_outcome(), make_error_code(http::http_error::client_gone).message());
+  EXPECT_EQ(recorder.upload_outcome(), make_error_code(transport::http_error::client_gone).message());
   expect_server_still_serves(server.plain_port());
 }
 
@@ -133,7 +133,7 @@ TEST(ServerRobustness, StalledBodyTimesOut) {
   RawClient client(server.plain_port());
   client.send("POST /upload HTTP/1.1\r\nHost: t\r\nContent-Length: 10\r\n\r\nabc");
   EXPECT_EQ(recorder.upload_outcome(),
-            make_error_code(http::http_error::body_read_timeout).message());
+            make_error_code(transport::http_error::body_read_timeout).message());
   EXPECT_TRUE(client.closed_within(5s));
 }
 
@@ -163,6 +163,29 @@ TEST(ServerRobustness, ClientThatStopsReadingIsCutOff) {
   ASSERT_TRUE(answer.has_value()) << "the server left the connection open";
   EXPECT_LT(answer->size(), kBigBody);
   expect_server_still_serves(server.plain_port());
+}
+
+// A listener keeps at most its connection limit open: a further client
+// waits in the listen queue, unserved, until one of the others goes.
+TEST(ServerRobustness, ConnectionsBeyondTheLimitWaitTheirTurn) {
+  Recorder recorder;
+  http::ServerOptions options = strict_options();
+  options.worker_threads = 1;
+  options.max_connections_per_listener = 2;
+  options.deadlines.request_head = 30s;
+  options.deadlines.idle_keep_alive = 30s;
+  TestServer server(recorder.handler(), options);
+  RawClient first(server.plain_port());
+  RawClient second(server.plain_port());
+  for (RawClient *client : {&first, &second}) {
+    client->send(kGoodRequest);
+    EXPECT_THAT(client->read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+  }
+  RawClient third(server.plain_port());  // taken by the kernel's listen queue
+  third.send(kGoodRequest);
+  EXPECT_EQ(third.read_answer(500ms), "") << "served beyond the limit";
+  first.close();
+  EXPECT_THAT(third.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST(ServerRobustness, HandlerExceptionIsA500ForThatRequestOnly) {

@@ -3,7 +3,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <stdexcept>
 
-#include "platform/http/tls_context.h"
+#include "platform/transport/tls_context.h"
 
 namespace vesk::test {
 
@@ -22,7 +22,7 @@ http::ServerOptions quick_server_options() {
 TestServer::TestServer(http::Handler handler, http::ServerOptions options)
     : certificates_(make_test_certificates(directory_.path())) {
   server_ = std::make_unique<http::Server>(options, [handler](std::size_t) { return handler; });
-  auto tls = http::make_server_tls_context();
+  auto tls = transport::make_server_tls_context();
   tls->use_certificate_chain_file(certificates_.leaf_cert.string());
   tls->use_private_key_file(certificates_.leaf_key.string(), boost::asio::ssl::context::pem);
   if (auto error = server_->bind("127.0.0.1", 0, tls)) throw std::runtime_error(error.message());

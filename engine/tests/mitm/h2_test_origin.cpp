@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "echo_handler.h"
-#include "platform/http/tls_context.h"
+#include "platform/transport/tls_context.h"
 #include "proxy_test_environment.h"
 
 namespace vesk::mitm::testing {
@@ -35,7 +35,7 @@ asio::awaitable<http::Response> answer(std::shared_ptr<H2OriginLog> log, http::H
     log->peers.insert(request.peer.address().to_string() + ":" +
                       std::to_string(request.peer.port()));
     ++log->requests;
-    if (request.version == http::HttpVersion::http_2) ++log->http2_requests;
+    if (request.version == transport::HttpVersion::http_2) ++log->http2_requests;
   }
   InFlight counted(*log);
   if (request.path == "/slow") {
@@ -68,7 +68,7 @@ H2TestOrigin::H2TestOrigin() : log_(std::make_shared<H2OriginLog>()) {
     return [log, echo](http::Request &request) { return answer(log, echo, request); };
   });
   const auto &files = proxy_test_files();
-  auto tls = http::make_server_tls_context();
+  auto tls = transport::make_server_tls_context();
   tls->use_certificate_chain_file(files.origin_certificate);
   tls->use_private_key_file(files.origin_key, asio::ssl::context::pem);
   if (auto error = server_->bind("127.0.0.1", 0, tls)) throw std::runtime_error(error.message());

@@ -11,7 +11,7 @@
 
 #include "echo_handler.h"
 #include "h2_test_origin.h"
-#include "platform/mitm/h2_request_head.h"
+#include "platform/transport/h2_request_head.h"
 #include "platform/mitm/proxy_server.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
@@ -73,9 +73,9 @@ class OriginH2Test : public ::testing::Test {
 };
 
 TEST(H2RequestHead, SendsPseudoHeadersAndOnlyEndToEndFieldsInLowerCase) {
-  ProxiedRequest request;
+  transport::OriginRequest request;
   request.method = "POST";
-  request.uri = "https://example.com:8443/a?b=1";
+  request.url = "https://example.com:8443/a?b=1";
   request.headers = {{"Host", "example.com:8443"},
                      {"Connection", "keep-alive, X-Hop"},
                      {"X-Hop", "1"},
@@ -86,7 +86,8 @@ TEST(H2RequestHead, SendsPseudoHeadersAndOnlyEndToEndFieldsInLowerCase) {
                      {"TE", "trailers"},
                      {"Content-Type", "text/plain"},
                      {"X-MiXeD", "kept"}};
-  const auto head = h2_request_head(request, *parse_origin_url(request.uri));
+  const auto head =
+      transport::h2_request_head(request, *transport::parse_origin_url(request.url));
   const std::vector<std::pair<std::string, std::string>> expected = {
       {":method", "POST"}, {":scheme", "https"},           {":authority", "example.com:8443"},
       {":path", "/a?b=1"}, {"content-type", "text/plain"}, {"x-mixed", "kept"},
@@ -94,7 +95,8 @@ TEST(H2RequestHead, SendsPseudoHeadersAndOnlyEndToEndFieldsInLowerCase) {
   EXPECT_EQ(head, expected);
 
   request.headers = {{"TE", "gzip"}};
-  const auto without_host = h2_request_head(request, *parse_origin_url("https://h.test/"));
+  const auto without_host =
+      transport::h2_request_head(request, *transport::parse_origin_url("https://h.test/"));
   ASSERT_EQ(without_host.size(), 4u);
   EXPECT_EQ(without_host[2].second, "h.test");
   EXPECT_EQ(without_host[3].second, "/");

@@ -18,7 +18,7 @@ boost::asio::awaitable<http::Response> echo(http::Request &request) {
   std::uint64_t hash = checksum("");
   std::string body_state = "complete";
   for (;;) {
-    http::BodyChunk chunk = co_await request.body->read();
+    transport::BodyChunk chunk = co_await request.body->read();
     if (chunk.error) {
       body_state = "error " + chunk.error.message();
       break;
@@ -35,8 +35,8 @@ boost::asio::awaitable<http::Response> echo(http::Request &request) {
   text += "authority=" + request.authority + "\n";
   text += "path=" + request.path + "\n";
   text += "query=" + request.query.value_or("<none>") + "\n";
-  text += std::string("version=") + http::version_text(request.version) + "\n";
-  for (const http::HeaderField &field : request.headers) {
+  text += std::string("version=") + transport::version_text(request.version) + "\n";
+  for (const transport::HeaderField &field : request.headers) {
     const std::string name = lower(field.name);
     if (name.starts_with("x-") || name == "host") text += name + "=" + field.value + "\n";
   }

@@ -62,6 +62,14 @@ struct MisbehavingPeer::Impl {
         wait_for_stop();
         return;
       }
+      case Misbehaviour::endless_answer: {
+        asio::streambuf head;
+        asio::read_until(stream, head, "\r\n\r\n", error);
+        if (!error) asio::write(stream, asio::buffer(options.answer_start), error);
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        while (!error) asio::write(stream, asio::buffer(chunk), error);
+        return;
+      }
       case Misbehaviour::silent_after_websocket: {
         boost::beast::websocket::stream<Stream &> websocket(stream);
         websocket.accept(error);

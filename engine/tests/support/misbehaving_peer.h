@@ -19,6 +19,9 @@ enum class Misbehaviour {
   stall_after_answer_start,
   // Accepts a WebSocket, then neither reads nor sends (pings go unanswered).
   silent_after_websocket,
+  // Reads one request head, sends `answer_start` (a head that announces a
+  // chunked body), then 64 KiB chunks for as long as the client takes them.
+  endless_answer,
 };
 
 // A server on 127.0.0.1 (port chosen by the system) that misbehaves toward
@@ -32,7 +35,7 @@ class MisbehavingPeer {
     // when both are set).
     std::filesystem::path certificate;
     std::filesystem::path key;
-    // What stall_after_answer_start sends.
+    // What stall_after_answer_start and endless_answer send first.
     std::string answer_start;
   };
 

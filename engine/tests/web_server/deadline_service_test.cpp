@@ -1,5 +1,6 @@
-// Upstreams that go silent: the browser gets an answer that says what went
-// wrong within the deadlines, never a hang, and the next request is served.
+// Upstreams that go silent: within the deadlines the browser gets an answer
+// that says what went wrong, or an answer cut off where the upstream
+// stopped, never a hang; and the next request is served.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,12 +30,16 @@ struct SilentUpstreamCase {
   Misbehaviour behaviour;
   std::string scheme;        // how the web service speaks to the upstream
   std::string answer_start;  // for stall_after_answer_start
-  std::string description;   // part of the 500 answer's text
+  int status;                // what the browser gets
+  // Part of the 500 answer's text; or, for an answer that began, its first
+  // bytes: the rest is cut off (the connection closes, the HTTP/2 stream is
+  // reset) instead of completing.
+  std::string body;
 };
 
 class SilentUpstream : public ::testing::TestWithParam<SilentUpstreamCase> {};
 
-TEST_P(SilentUpstream, EndsInA500ThatSaysWhyAndTheNextRequestIsServed) {
+TEST_P(SilentUpstream, EndsInAnErrorOrACutAnswerAndTheNextRequestIsServed) {
   const auto &param = GetParam();
   const auto &pki = TestPki::get();
   MisbehavingPeer::Options peer_options{param.behaviour, {}, {}, param.answer_start};
@@ -52,9 +57,14 @@ TEST_P(SilentUpstream, EndsInA500ThatSaysWhyAndTheNextRequestIsServed) {
   for (const bool http2 : {false, true}) {
     SCOPED_TRACE(http2 ? "HTTP/2" : "HTTP/1.1");
     const auto answer = service.https("store.test", "/page", http2);
-    ASSERT_EQ(answer.exit_code, 0) << answer.error;
-    EXPECT_EQ(answer.status, 500);
-    EXPECT_THAT(answer.body, HasSubstr(param.description));
+    EXPECT_EQ(answer.status, param.status);
+    if (param.status == 200) {
+      EXPECT_NE(answer.exit_code, 0) << "the answer was not cut off";
+      EXPECT_EQ(answer.body, param.body);
+    } else {
+      EXPECT_EQ(answer.exit_code, 0) << answer.error;
+      EXPECT_THAT(answer.body, HasSubstr(param.body));
+    }
     const auto next = service.https("other.test", "/", http2);
     EXPECT_EQ(next.status, 200) << next.error;
     EXPECT_EQ(next.body, "fine");
@@ -65,15 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SilentUpstream,
     ::testing::Values(
         // Accepts the connection and never starts TLS: the connect deadline.
-        SilentUpstreamCase{"tls_never_starts", Misbehaviour::silent, "https", "", "TLS handshake"},
+        SilentUpstreamCase{"tls_never_starts", Misbehaviour::silent, "https", "", 500,
+                           "TLS handshake"},
         // Shakes hands, takes the request and never answers: the answer
         // head deadline.
         SilentUpstreamCase{"answer_never_comes", Misbehaviour::silent_after_tls, "https", "",
+                           500, "timeout"},
+        SilentUpstreamCase{"plain_answer_never_comes", Misbehaviour::silent, "http", "", 500,
                            "timeout"},
-        SilentUpstreamCase{"plain_answer_never_comes", Misbehaviour::silent, "http", "", "timeout"},
         // Starts the answer and stops sending: the upstream body deadline.
         SilentUpstreamCase{"body_stalls", Misbehaviour::stall_after_answer_start, "http",
-                           "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", "timeout"}),
+                           "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", 200, "first"}),
     [](const auto &info) { return info.param.name; });
 
 }  // namespace

@@ -6,20 +6,20 @@ namespace vesk::web_server {
 namespace {
 
 TEST(UpstreamRequestHeadersTest, KeepsEveryFieldAndReplacesHost) {
-  const http::Headers incoming{
+  const transport::Headers incoming{
       {"Cookie", "a=1"}, {"Host", "store.test:8443"}, {"cookie", "b=2"}, {"X-Other", "x"}};
-  const http::Headers expected{
+  const transport::Headers expected{
       {"Cookie", "a=1"}, {"Host", "store.test"}, {"cookie", "b=2"}, {"X-Other", "x"}};
   EXPECT_EQ(upstream_request_headers(incoming, "store.test"), expected);
-  EXPECT_EQ(upstream_request_headers(http::Headers{{"cookie", "a"}}, "h"),
-            (http::Headers{{"cookie", "a"}, {"Host", "h"}}));
+  EXPECT_EQ(upstream_request_headers(transport::Headers{{"cookie", "a"}}, "h"),
+            (transport::Headers{{"cookie", "a"}, {"Host", "h"}}));
 }
 
 struct AnswerCase {
   const char *name;
   bool scripts_selected;
   bool body_rewritten;
-  http::Headers expected;
+  transport::Headers expected;
 };
 
 void PrintTo(const AnswerCase &c, std::ostream *os) {
@@ -29,7 +29,7 @@ void PrintTo(const AnswerCase &c, std::ostream *os) {
 class AnswerHeadersTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnswerHeadersTest, DropsOnlyWhatTheAnswerNoLongerMeans) {
-  const http::Headers upstream{{"Set-Cookie", "a=1"},        {"Connection", "close"},
+  const transport::Headers upstream{{"Set-Cookie", "a=1"},        {"Connection", "close"},
                                {"Content-Encoding", "gzip"}, {"content-security-policy", "x"},
                                {"Content-Length", "10"},     {"Transfer-Encoding", "chunked"},
                                {"set-cookie", "b=2"}};

@@ -11,7 +11,8 @@ const TestPki &TestPki::get() {
   static const TestPki *pki = [] {
     auto *made = new TestPki;
     made->certificates = test::make_test_certificates(
-        made->directory.path(), {"store.test", "other.test", core::settings().local_service_host});
+        made->directory.path(),
+        {"store.test", "other.test", "pass.test", core::settings().local_service_host});
     ::setenv("SSL_CERT_FILE", made->certificates.root_cert.c_str(), 1);
     return made;
   }();
@@ -30,27 +31,33 @@ std::optional<std::pair<uint16_t, uint16_t>> started_ports(const std::string &me
 
 RunningWebService::RunningWebService(std::vector<ProxyDomainInfo> config,
                                      std::vector<ScriptEntity> scripts, std::string mitm_port_path,
-                                     WebServiceOptions options)
-    : service_(options) {
+                                     WebServiceOptions options, ListenPorts ports)
+    : service_(options), fixed_ports_(ports.http != 0 || ports.https != 0) {
   const auto &pki = TestPki::get();
   events_ = &EventCapture::install();
   events_->clear();
   runner_ = std::thread([this, config = std::move(config), scripts = std::move(scripts),
-                         port_path = std::move(mitm_port_path), &pki]() mutable {
-    result_ = service_.run_server(std::move(config), pki.certificates.leaf_cert.string(),
-                                  pki.certificates.leaf_key.string(), true, std::move(port_path),
-                                  std::move(scripts));
+                         port_path = std::move(mitm_port_path), &pki, options, ports]() mutable {
+    if (!fixed_ports_) {
+      result_ = service_.run_server(std::move(config), pki.certificates.leaf_cert.string(),
+                                    pki.certificates.leaf_key.string(), true,
+                                    std::move(port_path), std::move(scripts));
+      return;
+    }
+    WebServiceInputs inputs{std::move(config), pki.certificates.leaf_cert.string(),
+                            pki.certificates.leaf_key.string(), std::move(port_path),
+                            std::move(scripts)};
+    result_ = run_web_service(std::move(inputs), ports, options, fixed_ports_stop_);
   });
   const auto event = events_->next();
-  const auto ports = event ? started_ports(event->message) : std::nullopt;
-  if (!ports) {
-    service_.stop_server();
-    runner_.join();
+  const auto started = event ? started_ports(event->message) : std::nullopt;
+  if (!started) {
+    static_cast<void>(stop_and_wait());
     throw std::runtime_error("the web service did not start: " +
                              (event ? event->message : std::string("no event")));
   }
-  http_port_ = ports->first;
-  https_port_ = ports->second;
+  http_port_ = started->first;
+  https_port_ = started->second;
 }
 
 RunningWebService::~RunningWebService() {
@@ -58,7 +65,11 @@ RunningWebService::~RunningWebService() {
 }
 
 core::OpResult RunningWebService::stop_and_wait() {
-  service_.stop_server();
+  if (fixed_ports_) {
+    fixed_ports_stop_.stop_gracefully();
+  } else {
+    service_.stop_server();
+  }
   runner_.join();
   return *result_;
 }

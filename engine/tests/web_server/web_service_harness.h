@@ -10,6 +10,7 @@
 #include "support/test_certificates.h"
 #include "temp_dir.h"
 #include "web_server/vesk_web_service.h"
+#include "web_server/web_service_run.h"
 
 namespace vesk::web_server::testing {
 
@@ -25,14 +26,15 @@ struct TestPki {
   test::TestCertificates certificates;
 };
 
-// VESKWebService::run_server with dynamic ports on its own thread. The
-// constructor returns once the start has been announced; the destructor
-// stops the server and waits for run_server to return.
+// VESKWebService::run_server with dynamic ports on its own thread, or, when
+// `ports` names them, run_web_service on those ports. The constructor
+// returns once the start has been announced; the destructor stops the
+// server and waits for the run to return.
 class RunningWebService {
  public:
   RunningWebService(std::vector<ProxyDomainInfo> config, std::vector<ScriptEntity> scripts = {},
                     std::string mitm_port_path = "/nonexistent/mitm-port",
-                    WebServiceOptions options = {});
+                    WebServiceOptions options = {}, ListenPorts ports = {});
   ~RunningWebService();
   RunningWebService(const RunningWebService &) = delete;
   RunningWebService &operator=(const RunningWebService &) = delete;
@@ -55,6 +57,8 @@ class RunningWebService {
 
  private:
   VESKWebService service_;
+  bool fixed_ports_ = false;
+  StopHandle fixed_ports_stop_;
   EventCapture *events_;
   std::thread runner_;
   std::optional<core::OpResult> result_;

@@ -9,11 +9,12 @@
 
 #include "core/logger.h"
 #include "platform/http/dispatch.h"
-#include "platform/http/http_error.h"
+#include "platform/transport/http_error.h"
 #include "platform/http/request_target.h"
+#include "platform/transport/h1_answer_writer.h"
 #include "platform/http/response_framing.h"
-#include "platform/http/wire_format.h"
-#include "platform/http/write_all.h"
+#include "platform/transport/wire_format.h"
+#include "platform/transport/write_all.h"
 
 namespace vesk::http {
 namespace {
@@ -27,12 +28,12 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 // The body of one request on an HTTP/1 connection; it keeps the session
 // object alive so a reader that outlives the handler fails cleanly.
 template <class Stream>
-class H1Body final : public BodySource {
+class H1Body final : public transport::BodySource {
  public:
   H1Body(std::shared_ptr<H1Session<Stream>> session, std::uint64_t request)
       : session_(std::move(session)), request_(request) {}
 
-  asio::awaitable<BodyChunk> read() override { return session_->read_body(request_); }
+  asio::awaitable<transport::BodyChunk> read() override { return session_->read_body(request_); }
 
  private:
   std::shared_ptr<H1Session<Stream>> session_;
@@ -45,13 +46,13 @@ bool is_parse_error(const boost::system::error_code &error) {
 }
 
 boost::system::error_code body_read_error(const boost::system::error_code &error) {
-  if (error == beast::error::timeout) return http_error::body_read_timeout;
-  if (is_parse_error(error)) return error;
-  return http_error::client_gone;
+  if (error == beast::error::timeout) return transport::http_error::body_read_timeout;
+  if (is_parse_error(error)) return transport::http_error::malformed_body;
+  return transport::http_error::client_gone;
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return header_name_equals(a, b);
+  return transport::header_name_equals(a, b);
 }
 
 asio::awaitable<void> close_tls(beast::tcp_stream &) {
@@ -154,11 +155,11 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   Request request;
   request.method = parser_->method;
   request.target = parser_->target;
-  request.version = parser_->version == 10 ? HttpVersion::http_1_0 : HttpVersion::http_1_1;
+  request.version = parser_->version == 10 ? transport::HttpVersion::http_1_0 : transport::HttpVersion::http_1_1;
   request.scheme = tls_ ? "https" : "http";
   request.peer = peer_;
   continue_pending_ = false;
-  for (const HeaderField &field : parser_->headers) {
+  for (const transport::HeaderField &field : parser_->headers) {
     if (equals_ignoring_case(field.name, "Expect") &&
         equals_ignoring_case(field.value, "100-continue")) {
       continue_pending_ = parser_->version >= 11;
@@ -180,16 +181,32 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   Response response = co_await dispatch(worker_.handler(), request);
   body_open_ = false;
 
-  const bool keep_alive = parser_->keep_alive() && !stopping_ && body_done_ && !read_in_flight_;
+  bool keep_alive = parser_->keep_alive() && !stopping_ && body_done_ && !read_in_flight_;
   const bool send_body = frame_response(response, request.method == "HEAD", false);
   const int version = parser_->version == 10 ? 10 : 11;
+  const bool streamed = send_body && response.streamed_body;
+  auto framing = transport::H1Framing::length;
+  if (streamed && !response.streamed_length) {
+    if (version == 11) {
+      framing = transport::H1Framing::chunked;
+      response.headers.add("Transfer-Encoding", "chunked");
+    } else {
+      framing = transport::H1Framing::close;
+      keep_alive = false;
+    }
+  }
   if (version == 10 && keep_alive) response.headers.add("Connection", "keep-alive");
   if (version == 11 && !keep_alive) response.headers.add("Connection", "close");
-  const std::string head = response_head(version, response.status, response.headers);
+  std::string head = transport::response_head(version, response.status, response.headers);
+  if (streamed) {
+    const bool complete = co_await transport::write_h1_answer(
+        stream_, std::move(head), *response.streamed_body, framing, options.deadlines.body_write);
+    co_return complete && keep_alive;
+  }
   const std::array<asio::const_buffer, 2> message{
       asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
   tcp.expires_after(options.deadlines.body_write);
-  if (co_await write_all(stream_, message)) co_return false;
+  if (co_await transport::write_all(stream_, message)) co_return false;
   co_return keep_alive;
 }
 
@@ -198,16 +215,16 @@ asio::awaitable<void> H1Session<Stream>::answer_error(unsigned status, const cha
   Response response = Response::text(status, text);
   frame_response(response, false, false);
   response.headers.add("Connection", "close");
-  const std::string message = response_head(11, status, response.headers) + response.body;
+  const std::string message = transport::response_head(11, status, response.headers) + response.body;
   beast::get_lowest_layer(stream_).expires_after(worker_.options().deadlines.body_write);
   co_await asio::async_write(stream_, asio::buffer(message), kUseTuple);
 }
 
 template <class Stream>
-asio::awaitable<BodyChunk> H1Session<Stream>::read_body(std::uint64_t request) {
-  BodyChunk chunk;
+asio::awaitable<transport::BodyChunk> H1Session<Stream>::read_body(std::uint64_t request) {
+  transport::BodyChunk chunk;
   if (request != request_number_ || !body_open_) {
-    chunk.error = http_error::request_finished;
+    chunk.error = transport::http_error::request_finished;
   } else if (body_error_) {
     chunk.error = body_error_;
   } else if (body_done_) {
@@ -223,15 +240,15 @@ asio::awaitable<BodyChunk> H1Session<Stream>::read_body(std::uint64_t request) {
 }
 
 template <class Stream>
-asio::awaitable<BodyChunk> H1Session<Stream>::read_body_piece() {
-  BodyChunk chunk;
+asio::awaitable<transport::BodyChunk> H1Session<Stream>::read_body_piece() {
+  transport::BodyChunk chunk;
   auto &tcp = beast::get_lowest_layer(stream_);
   if (continue_pending_) {
     continue_pending_ = false;
     tcp.expires_after(worker_.options().deadlines.body_write);
     auto [error, ignored] = co_await asio::async_write(stream_, asio::buffer(kContinue), kUseTuple);
     if (error) {
-      body_error_ = http_error::client_gone;
+      body_error_ = transport::http_error::client_gone;
       chunk.error = body_error_;
       co_return chunk;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/http/body_source.h"
+#include "platform/transport/body_source.h"
 #include "platform/http/ordered_parser.h"
 #include "platform/http/session.h"
 #include "platform/http/worker.h"
@@ -31,7 +31,7 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
 
   // The next piece of the body of request number `request`; an error once
   // that request has been answered.
-  boost::asio::awaitable<BodyChunk> read_body(std::uint64_t request);
+  boost::asio::awaitable<transport::BodyChunk> read_body(std::uint64_t request);
 
  private:
   using Parser = OrderedParser<true>;
@@ -40,7 +40,7 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
   boost::asio::awaitable<bool> wait_for_request(bool first);
   bool parse_buffered_head(boost::system::error_code &error);
   boost::asio::awaitable<void> answer_error(unsigned status, const char *text);
-  boost::asio::awaitable<BodyChunk> read_body_piece();
+  boost::asio::awaitable<transport::BodyChunk> read_body_piece();
   boost::asio::awaitable<void> finish();
 
   Worker &worker_;

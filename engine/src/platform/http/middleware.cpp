@@ -20,13 +20,13 @@ bool vary_names_origin(std::string_view vary) {
     std::string_view item = vary.substr(start, comma - start);
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (header_name_equals(item, "Origin") || item == "*") return true;
+    if (transport::header_name_equals(item, "Origin") || item == "*") return true;
     start = comma + 1;
   }
   return false;
 }
 
-void add_vary_origin(Headers &headers) {
+void add_vary_origin(transport::Headers &headers) {
   const std::optional<std::string_view> vary = headers.get("Vary");
   if (!vary) {
     headers.add("Vary", "Origin");
@@ -41,8 +41,8 @@ Response preflight_answer(const Request &request, std::string origin) {
   response.headers.add("Access-Control-Allow-Origin", std::move(origin));
   response.headers.add("Access-Control-Allow-Methods",
                        std::string(*request.headers.get("Access-Control-Request-Method")));
-  if (auto requested = request.headers.get("Access-Control-Request-Headers")) {
-    response.headers.add("Access-Control-Allow-Headers", std::string(*requested));
+  if (auto requested = request.headers.get("Access-Control-Request-transport::Headers")) {
+    response.headers.add("Access-Control-Allow-transport::Headers", std::string(*requested));
   }
   response.headers.add("Access-Control-Max-Age", "3600");
   response.headers.add("Vary", "Origin");

@@ -3,7 +3,7 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <string>
 
-#include "platform/http/headers.h"
+#include "platform/transport/headers.h"
 
 namespace vesk::http {
 
@@ -20,7 +20,7 @@ class OrderedParser final : public boost::beast::http::basic_parser<isRequest> {
   unsigned status = 0;
   std::string reason;
   int version = 11;
-  Headers headers;
+  transport::Headers headers;
   // Body bytes parsed so far and not yet taken by the caller.
   std::string body;
 

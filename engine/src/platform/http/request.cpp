@@ -2,20 +2,8 @@
 
 namespace vesk::http {
 
-const char *version_text(HttpVersion version) {
-  switch (version) {
-    case HttpVersion::http_1_0:
-      return "HTTP/1.0";
-    case HttpVersion::http_1_1:
-      return "HTTP/1.1";
-    case HttpVersion::http_2:
-      return "HTTP/2.0";
-  }
-  return "HTTP/?";
-}
-
 std::string Request::request_line() const {
-  return method + " " + target + " " + version_text(version);
+  return method + " " + target + " " + transport::version_text(version);
 }
 
 }  // namespace vesk::http

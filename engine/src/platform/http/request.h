@@ -6,16 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/http/body_source.h"
-#include "platform/http/headers.h"
+#include "platform/transport/body_source.h"
+#include "platform/transport/headers.h"
+#include "platform/transport/http_version.h"
 
 namespace vesk::http {
-
-enum class HttpVersion { http_1_0, http_1_1, http_2 };
-
-// The text of a version as in an HTTP/1 request line: "HTTP/1.0",
-// "HTTP/1.1", "HTTP/2.0".
-const char *version_text(HttpVersion version);
 
 // An incoming request as a handler sees it. The head is complete; the body
 // streams through `body`.
@@ -41,10 +36,10 @@ struct Request {
   // acts on itself out of this list: HTTP/1 "Expect: 100-continue" (answered
   // when the handler first reads the body), and HTTP/2 pseudo-headers.
   // Several HTTP/2 "cookie" fields arrive as separate fields, in order.
-  Headers headers;
+  transport::Headers headers;
   // The client's address.
   boost::asio::ip::tcp::endpoint peer;
-  HttpVersion version = HttpVersion::http_1_1;
+  transport::HttpVersion version = transport::HttpVersion::http_1_1;
   // Values of the route's {name} segments, percent-decoded (see Router).
   std::map<std::string, std::string> route_params;
   // The request body; never null. A request without a body yields the end
@@ -52,7 +47,7 @@ struct Request {
   // outlives the handler call; reads then fail once the connection is gone.
   // The framework honours HTTP/2 flow control: the client may send only as
   // much as has been read, so a slow reader throttles the client.
-  std::shared_ptr<BodySource> body;
+  std::shared_ptr<transport::BodySource> body;
 
   // The request line as in an HTTP/1 access log: "GET /a?b HTTP/1.1".
   std::string request_line() const;

@@ -5,7 +5,7 @@
 namespace vesk::http {
 
 bool frame_response(Response &response, bool head_request, bool http2) {
-  Headers &headers = response.headers;
+  transport::Headers &headers = response.headers;
   headers.remove("Transfer-Encoding");
   headers.remove("Connection");
   headers.remove("Keep-Alive");
@@ -13,20 +13,26 @@ bool frame_response(Response &response, bool head_request, bool http2) {
     headers.remove("Proxy-Connection");
     headers.remove("Upgrade");
   }
+  const bool streamed = response.streamed_body != nullptr;
+  const std::optional<std::uint64_t> length =
+      streamed ? response.streamed_length : std::optional<std::uint64_t>(response.body.size());
   const unsigned status = response.status;
-  if (status < 200 || status == 204) {
-    headers.remove("Content-Length");
-    response.body.clear();
-    return false;
-  }
-  if (head_request || status == 304) {
-    if (!headers.contains("Content-Length") && status != 304) {
-      headers.set("Content-Length", std::to_string(response.body.size()));
+  const bool body_allowed = status >= 200 && status != 204;
+  if (!body_allowed || head_request || status == 304) {
+    if (!body_allowed) {
+      headers.remove("Content-Length");
+    } else if (!headers.contains("Content-Length") && status != 304 && length) {
+      headers.set("Content-Length", std::to_string(*length));
     }
     response.body.clear();
+    response.streamed_body.reset();
     return false;
   }
-  headers.set("Content-Length", std::to_string(response.body.size()));
+  if (length) {
+    headers.set("Content-Length", std::to_string(*length));
+  } else {
+    headers.remove("Content-Length");
+  }
   return true;
 }
 

@@ -46,7 +46,7 @@ class Server {
   // Opens a listener on `address`:`port` (port 0: the system chooses). With
   // `tls`, connections are TLS and the server installs ALPN ("h2",
   // "http/1.1") on that context; the context must already hold the
-  // certificate chain and key (see make_server_tls_context). Returns the
+  // certificate chain and key (see transport::make_server_tls_context). Returns the
   // error of the system call that failed; nothing stays bound then. Call
   // before start() only.
   boost::system::error_code bind(const std::string &address, std::uint16_t port,

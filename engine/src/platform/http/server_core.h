@@ -14,6 +14,7 @@
 
 #include "platform/http/server.h"
 #include "platform/http/worker.h"
+#include "platform/transport/connection_slots.h"
 
 namespace vesk::http {
 
@@ -36,9 +37,13 @@ class ServerCore {
   struct Listener {
     boost::asio::ip::tcp::acceptor acceptor;
     std::shared_ptr<boost::asio::ssl::context> tls;
+    std::shared_ptr<transport::ConnectionSlots> slots;
   };
 
   boost::asio::awaitable<void> accept_loop(Listener &listener);
+  // One connection accepted and handed to a worker; false once the listener
+  // closed.
+  boost::asio::awaitable<bool> accept_one(Listener &listener);
   Worker &next_worker();
 
   ServerOptions options_;

@@ -22,6 +22,9 @@ struct ServerOptions {
   std::uint32_t max_concurrent_streams = 100;
   // Listen backlog of every bound port.
   int backlog = 1024;
+  // Connections each listener keeps open at once; further clients wait in
+  // the backlog. 0: transport::connection_limit_per_listener().
+  std::size_t max_connections_per_listener = 0;
 };
 
 }  // namespace vesk::http

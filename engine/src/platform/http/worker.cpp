@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/logger.h"
-#include "platform/http/coroutine_failure.h"
+#include "platform/transport/coroutine_failure.h"
 #include "platform/http/h1_session.h"
 #include "platform/http/h2_session.h"
 #include "platform/http/session.h"
+#include "platform/transport/origin_pool.h"
 
 namespace vesk::http {
 namespace {
@@ -101,6 +102,8 @@ void Worker::start() {
         return;
       } catch (const std::exception &e) {
         core::engine_log().error("server worker caught an unexpected error: {}", e.what());
+      } catch (...) {
+        core::engine_log().error("server worker caught an unknown exception");
       }
     }
   });
@@ -110,9 +113,13 @@ void Worker::join() {
   if (thread_.joinable()) thread_.join();
 }
 
-void Worker::adopt(asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> tls) {
+void Worker::adopt(asio::ip::tcp::socket socket, std::shared_ptr<asio::ssl::context> tls,
+                   std::shared_ptr<transport::ConnectionSlots> slots) {
   asio::co_spawn(context_, serve_connection(*this, std::move(socket), std::move(tls)),
-                 logging_completion("connection"));
+                 [slots = std::move(slots)](std::exception_ptr failure) {
+                   transport::log_coroutine_failure("connection", failure);
+                   slots->give_back();
+                 });
 }
 
 void Worker::stop(std::chrono::milliseconds grace) {
@@ -132,6 +139,9 @@ void Worker::begin_stop(std::chrono::milliseconds grace) {
   if (!stopping_) {
     stopping_ = true;
     work_.reset();
+    // Idle origin connections (and the timer that sweeps them) would keep
+    // the loop alive; requests still running open their own.
+    transport::OriginPool::close_all_of(context_);
     const std::vector<Session *> sessions(sessions_.begin(), sessions_.end());
     for (Session *session : sessions) {
       if (sessions_.contains(session)) session->shutdown_gracefully();

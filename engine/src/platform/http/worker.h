@@ -12,6 +12,7 @@
 
 #include "platform/http/handler.h"
 #include "platform/http/server_options.h"
+#include "platform/transport/connection_slots.h"
 
 namespace boost::asio::ssl {
 class context;
@@ -33,8 +34,10 @@ class Worker {
   void start();
   void join();
 
-  // Takes over an accepted connection. Thread-safe.
-  void adopt(boost::asio::ip::tcp::socket socket, std::shared_ptr<boost::asio::ssl::context> tls);
+  // Takes over an accepted connection, and gives its slot back when it
+  // ends. Thread-safe.
+  void adopt(boost::asio::ip::tcp::socket socket, std::shared_ptr<boost::asio::ssl::context> tls,
+             std::shared_ptr<transport::ConnectionSlots> slots);
 
   // Stops taking connections; connections get `grace` to finish their
   // running requests, then the loop ends. Thread-safe.

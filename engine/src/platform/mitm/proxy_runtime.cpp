@@ -1,13 +1,13 @@
 #include "platform/mitm/proxy_runtime.h"
 
 #include "core/logger.h"
-#include "core/memory_reuse.h"
+#include "platform/transport/memory_return.h"
 
 namespace vesk::mitm {
 
 ProxyRuntime::ProxyRuntime(std::size_t threads) {
   if (threads == 0) threads = 1;
-  core::keep_freed_memory_for_reuse();
+  transport::keep_freed_memory_for_reuse();
   for (std::size_t i = 0; i < threads; ++i) {
     contexts_.push_back(std::make_unique<boost::asio::io_context>(1));
     guards_.push_back(boost::asio::make_work_guard(*contexts_.back()));
@@ -21,6 +21,8 @@ ProxyRuntime::ProxyRuntime(std::size_t threads) {
             return;
           } catch (const std::exception &e) {
             core::engine_log().error("Proxy worker caught an exception: {}", e.what());
+          } catch (...) {
+            core::engine_log().error("Proxy worker caught an unknown exception");
           }
         }
       });

@@ -1,0 +1,24 @@
+#include "platform/transport/body_source.h"
+
+#include "platform/transport/http_error.h"
+
+namespace vesk::transport {
+
+boost::asio::awaitable<WholeBody> read_whole_body(BodySource &source, std::size_t limit) {
+  WholeBody whole;
+  for (;;) {
+    BodyChunk chunk = co_await source.read();
+    if (chunk.error) {
+      whole.error = chunk.error;
+      co_return whole;
+    }
+    if (chunk.end) co_return whole;
+    if (chunk.data.size() > limit - whole.data.size()) {
+      whole.error = http_error::body_too_large;
+      co_return whole;
+    }
+    whole.data += chunk.data;
+  }
+}
+
+}  // namespace vesk::transport

@@ -1,0 +1,65 @@
+#include "platform/transport/headers.h"
+
+#include <algorithm>
+
+namespace vesk::transport {
+namespace {
+
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool header_name_equals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
+
+void Headers::add(std::string name, std::string value) {
+  fields_.push_back(HeaderField{std::move(name), std::move(value)});
+}
+
+void Headers::set(std::string_view name, std::string value) {
+  auto first = std::find_if(fields_.begin(), fields_.end(),
+                            [&](const HeaderField &f) { return header_name_equals(f.name, name); });
+  if (first == fields_.end()) {
+    fields_.push_back(HeaderField{std::string(name), std::move(value)});
+    return;
+  }
+  first->value = std::move(value);
+  fields_.erase(
+      std::remove_if(std::next(first), fields_.end(),
+                     [&](const HeaderField &f) { return header_name_equals(f.name, name); }),
+      fields_.end());
+}
+
+std::size_t Headers::remove(std::string_view name) {
+  return std::erase_if(fields_,
+                       [&](const HeaderField &f) { return header_name_equals(f.name, name); });
+}
+
+std::optional<std::string_view> Headers::get(std::string_view name) const {
+  for (const HeaderField &field : fields_) {
+    if (header_name_equals(field.name, name)) return std::string_view(field.value);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Headers::get_all(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const HeaderField &field : fields_) {
+    if (header_name_equals(field.name, name)) values.push_back(field.value);
+  }
+  return values;
+}
+
+bool operator==(const HeaderField &a, const HeaderField &b) {
+  return a.name == b.name && a.value == b.value;
+}
+
+bool operator==(const Headers &a, const Headers &b) {
+  return a.fields_ == b.fields_;
+}
+
+}  // namespace vesk::transport

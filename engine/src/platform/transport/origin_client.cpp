@@ -1,0 +1,242 @@
+#include "platform/transport/origin_client.h"
+
+#include <boost/asio/this_coro.hpp>
+#include <charconv>
+
+#include "platform/transport/chunk_framer.h"
+#include "platform/transport/hop_by_hop.h"
+#include "platform/transport/http_error.h"
+#include "platform/transport/origin_body.h"
+
+namespace vesk::transport {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+
+// What became of a request before its answer's head was read.
+struct Exchange {
+  boost::system::error_code error;
+  bool body_started = false;
+  // Set when the request's own body failed (the client went away, or sent
+  // a malformed body), not the origin.
+  std::string body_error;
+  boost::system::error_code body_failure;
+};
+
+// A request the origin cannot have acted on twice, so it may go again on a
+// new connection when a kept-alive one turns out closed.
+bool is_replayable(const std::string &method) {
+  return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
+std::optional<std::uint64_t> declared_length(const Headers &headers) {
+  const auto text = headers.get("Content-Length");
+  if (!text) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+std::string request_head(const OriginRequest &request, const OriginAddress &address,
+                         bool chunked) {
+  std::string head = request.method + " " + address.target + " HTTP/1.1\r\n";
+  const auto fields = end_to_end(request.headers);
+  if (!fields.contains("Host")) head += "Host: " + address.authority + "\r\n";
+  for (const auto &field : fields) {
+    if (header_name_equals(field.name, "Expect") ||
+        header_name_equals(field.name, "HTTP2-Settings")) {
+      continue;
+    }
+    head += field.name + ": " + field.value + "\r\n";
+  }
+  if (chunked) head += "Transfer-Encoding: chunked\r\n";
+  head += "\r\n";
+  return head;
+}
+
+Exchange body_failed(std::string text, boost::system::error_code code) {
+  Exchange exchange;
+  exchange.error = code;
+  exchange.body_started = true;
+  exchange.body_error = std::move(text);
+  exchange.body_failure = code;
+  return exchange;
+}
+
+// Writes the head and streams the body; each write has the upstream body
+// deadline.
+asio::awaitable<Exchange> write_request(OriginConnection &connection, const OriginRequest &request,
+                                        const OriginAddress &address, const Deadlines &deadlines) {
+  Exchange exchange;
+  const auto declared = declared_length(request.headers);
+  const bool chunked = request.body && !declared;
+  connection.expires_after(deadlines.upstream_body);
+  exchange.error = co_await connection.write(request_head(request, address, chunked));
+  if (exchange.error || !request.body) co_return exchange;
+  std::uint64_t sent = 0;
+  std::string framed;
+  for (;;) {
+    exchange.body_started = true;
+    auto chunk = co_await request.body->read();
+    if (chunk.error) {
+      co_return body_failed("the request body could not be read: " + chunk.error.message(),
+                            chunk.error);
+    }
+    if (chunk.end) {
+      if (declared && sent != *declared) {
+        co_return body_failed("the request body is shorter than its Content-Length",
+                              make_error_code(http_error::malformed_body));
+      }
+      if (chunked) {
+        connection.expires_after(deadlines.upstream_body);
+        exchange.error = co_await connection.write(kLastChunk);
+      }
+      co_return exchange;
+    }
+    sent += chunk.data.size();
+    if (declared && sent > *declared) {
+      co_return body_failed("the request body is longer than its Content-Length",
+                            make_error_code(http_error::malformed_body));
+    }
+    connection.expires_after(deadlines.upstream_body);
+    if (chunked) {
+      framed.clear();
+      append_chunk(framed, chunk.data);
+      exchange.error = co_await connection.write(framed);
+    } else {
+      exchange.error = co_await connection.write(chunk.data);
+    }
+    if (exchange.error) co_return exchange;
+  }
+}
+
+// Reads answer heads until a final one (1xx answers other than 101 are
+// dropped: the caller gets only the final answer).
+asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &connection,
+                                                           std::unique_ptr<ResponseParser> &parser,
+                                                           bool head_request) {
+  for (;;) {
+    parser = std::make_unique<ResponseParser>();
+    parser->header_limit(kHeaderLimit);
+    parser->body_limit(boost::none);
+    if (head_request) parser->skip(true);
+    const auto ec = co_await connection.read_header(*parser);
+    if (ec) co_return ec;
+    const unsigned status = parser->get().result_int();
+    if (status < 100 || status >= 200 || status == 101) co_return ec;
+  }
+}
+
+OriginAnswer failure(std::string error, boost::system::error_code code) {
+  OriginAnswer answer;
+  answer.status = 502;
+  answer.reason = "Bad Gateway";
+  answer.error = std::move(error);
+  answer.failure = code;
+  return answer;
+}
+
+asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginConnector &connector,
+                                                        const OriginAddress &address,
+                                                        OriginAnswer &failed) {
+  auto executor = co_await asio::this_coro::executor;
+  if (address.tls) {
+    auto connected = co_await connector.connect_tls(executor, address);
+    if (connected.stream) {
+      co_return make_origin_connection(std::move(*connected.stream), address.origin_key());
+    }
+    failed = failure(std::move(connected.error), connected.failure);
+    co_return nullptr;
+  }
+  auto connected = co_await connector.connect_tcp(executor, address);
+  if (connected.stream) {
+    co_return make_origin_connection(std::move(*connected.stream), address.origin_key());
+  }
+  failed = failure(std::move(connected.error), connected.failure);
+  co_return nullptr;
+}
+
+}  // namespace
+
+OriginClient::OriginClient(OriginClientOptions options)
+    : options_(std::move(options)),
+      connector_(std::make_shared<OriginConnector>(options_.deadlines, options_.names,
+                                                   options_.refused_targets)) {}
+
+// GCC 12 takes Asio's frame allocation (aligned_alloc, freed by its matching
+// aligned_delete) for a mismatch once this coroutine's frame is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
+  const auto address = parse_origin_url(request.url);
+  if (!address) {
+    co_return failure("not an absolute http:// or https:// URL: " + request.url,
+                      asio::error::invalid_argument);
+  }
+  auto executor = co_await asio::this_coro::executor;
+  OriginPool &pool = OriginPool::of(executor);
+  const std::string key = address->origin_key();
+  const auto &deadlines = options_.deadlines;
+  const bool replayable = is_replayable(request.method);
+
+  for (int attempt = 0;; ++attempt) {
+    auto connection = attempt == 0 ? pool.take(key, !replayable) : nullptr;
+    const bool reused = connection != nullptr;
+    if (!connection && address->tls && options_.offer_h2 && !pool.h2().speaks_http1(key)) {
+      auto routed = co_await pool.h2().send(request, *address, *connector_, deadlines);
+      if (routed.answer) co_return std::move(*routed.answer);
+      if (!routed.use_http1) co_return failure(std::move(routed.error), routed.failure);
+      if (routed.http1_connection) {
+        connection = make_origin_connection(std::move(*routed.http1_connection), key);
+      }
+    }
+    if (!connection) {
+      OriginAnswer failed;
+      connection = co_await open(*connector_, *address, failed);
+      if (!connection) co_return failed;
+    }
+    auto exchange = co_await write_request(*connection, request, *address, deadlines);
+    std::unique_ptr<ResponseParser> parser;
+    if (!exchange.error) {
+      connection->expires_after(deadlines.upstream_answer_head);
+      exchange.error = co_await read_final_head(*connection, parser, request.method == "HEAD");
+    }
+    if (exchange.error) {
+      // A kept-alive connection the origin closed meanwhile: once more on a
+      // fresh one, as long as nothing of the body is lost.
+      if (reused && !exchange.body_started && !(parser && parser->got_some())) continue;
+      if (!exchange.body_error.empty()) {
+        co_return failure(std::move(exchange.body_error), exchange.body_failure);
+      }
+      co_return failure(exchange.error.message() + " (" + key + ")", exchange.error);
+    }
+
+    auto &head = parser->get();
+    OriginAnswer answer;
+    answer.status = head.result_int();
+    answer.reason = std::string(head.reason());
+    Headers received;
+    for (const auto &field : head) {
+      received.add(std::string(field.name_string()), std::string(field.value()));
+    }
+    answer.headers = end_to_end(received);
+    if (const auto length = parser->content_length()) answer.content_length = *length;
+    const OriginPoolLimits limits = options_.pool;
+    if (parser->is_done()) {
+      if (parser->keep_alive()) pool.give_back(std::move(connection), limits, executor);
+    } else {
+      answer.body = std::make_shared<OriginBody>(
+          std::move(connection), std::move(parser), deadlines.upstream_body,
+          [&pool, limits, executor](std::shared_ptr<OriginConnection> done) {
+            pool.give_back(std::move(done), limits, executor);
+          });
+    }
+    co_return answer;
+  }
+}
+#pragma GCC diagnostic pop
+
+}  // namespace vesk::transport

@@ -1,0 +1,83 @@
+#include "platform/transport/origin_connection.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/read.hpp>
+
+namespace vesk::transport {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kReadRoom = 16 * 1024;
+
+template <class Stream>
+class StreamConnection final : public OriginConnection {
+ public:
+  StreamConnection(Stream stream, std::string key) : stream_(std::move(stream)) {
+    origin_key = std::move(key);
+    // Beast reads at most what the buffer holds free, and an emptied
+    // buffer never grows: without room, answers come in 512-byte pieces.
+    buffer_.reserve(kReadRoom);
+  }
+
+  asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
+    auto [ec, n] = co_await asio::async_write(stream_, asio::buffer(bytes), kTuple);
+    co_return ec;
+  }
+
+  asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser) override {
+    if (buffer_.capacity() < kReadRoom) buffer_.reserve(kReadRoom);
+    auto [ec, n] = co_await beast::http::async_read_header(stream_, buffer_, parser, kTuple);
+    co_return ec;
+  }
+
+  asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) override {
+    auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
+    if (ec == beast::http::error::need_buffer) ec = {};
+    co_return ec;
+  }
+
+  void expires_after(std::chrono::milliseconds timeout) override {
+    beast::get_lowest_layer(stream_).expires_after(timeout);
+  }
+
+  bool is_open() const override { return beast::get_lowest_layer(stream_).socket().is_open(); }
+
+  void shed_buffers() override {
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
+  }
+
+  bool stale() const override {
+    auto &socket = const_cast<Stream &>(stream_);
+    const int descriptor = beast::get_lowest_layer(socket).socket().native_handle();
+    if (!is_open()) return true;
+    char probe;
+    const ssize_t peeked = ::recv(descriptor, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    // Nothing to read is the healthy state; an end of stream, stray bytes
+    // or an error all mean the connection cannot carry a new request.
+    return !(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  }
+
+ private:
+  Stream stream_;
+};
+
+}  // namespace
+
+std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::string origin_key) {
+  return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
+}
+
+std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key) {
+  return std::make_shared<StreamConnection<TlsStream>>(std::move(stream), std::move(origin_key));
+}
+
+}  // namespace vesk::transport

@@ -1,0 +1,182 @@
+#include "platform/transport/origin_connector.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/url/parse.hpp>
+
+#include <algorithm>
+#include <boost/algorithm/string/predicate.hpp>
+
+#include "platform/transport/close_on_exec.h"
+#include "platform/transport/dns_lookup.h"
+#include "platform/transport/http_error.h"
+#include "platform/transport/system_lookup.h"
+#include "platform/transport/tls_context.h"
+
+namespace vesk::transport {
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+
+constexpr unsigned char kHttp11Alpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+constexpr unsigned char kH2Alpn[] = {2, 'h', '2', 8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+
+bool is_ip_address(const std::string &host) {
+  boost::system::error_code ec;
+  asio::ip::make_address(host, ec);
+  return !ec;
+}
+
+std::string describe(const boost::system::error_code &ec, const OriginAddress &address) {
+  return ec.message() + " (" + address.origin_key() + ")";
+}
+
+std::string describe_tls_failure(TlsStream &stream, const boost::system::error_code &ec,
+                                 const OriginAddress &address) {
+  std::string text = "TLS handshake failed: " + ec.message();
+  const long verify = SSL_get_verify_result(stream.native_handle());
+  if (verify != X509_V_OK) text += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+  return text + " (" + address.origin_key() + ")";
+}
+
+}  // namespace
+
+std::string OriginAddress::origin_key() const {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (tls ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" + port;
+}
+
+std::optional<OriginAddress> parse_origin_url(std::string_view url) {
+  const auto parsed = boost::urls::parse_absolute_uri(url);
+  if (!parsed || !parsed->has_authority()) return std::nullopt;
+  OriginAddress address;
+  if (parsed->scheme_id() == boost::urls::scheme::https) {
+    address.tls = true;
+  } else if (parsed->scheme_id() != boost::urls::scheme::http) {
+    return std::nullopt;
+  }
+  address.host = std::string(parsed->encoded_host_address());
+  if (address.host.empty()) return std::nullopt;
+  if (parsed->has_port() && (parsed->port().empty() || parsed->port_number() == 0)) {
+    return std::nullopt;
+  }
+  address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
+  address.authority = std::string(parsed->encoded_host_and_port());
+  address.target = std::string(parsed->encoded_path());
+  if (address.target.empty()) address.target = "/";
+  if (parsed->has_query()) address.target += "?" + std::string(parsed->encoded_query());
+  return address;
+}
+
+OriginConnector::OriginConnector(const Deadlines &deadlines, NameResolution names,
+                                 std::shared_ptr<const OwnEndpoints> refused)
+    : deadlines_(deadlines),
+      names_(std::move(names)),
+      refused_(std::move(refused)),
+      tls_context_(make_client_tls_context()) {}
+
+asio::awaitable<LookupResult> OriginConnector::look_up(asio::any_io_executor executor,
+                                                       const OriginAddress &address) const {
+  const auto &dns_only = names_.dns_only;
+  const bool past_hosts_file =
+      !is_ip_address(address.host) &&
+      std::any_of(dns_only.begin(), dns_only.end(),
+                  [&](const std::string &name) { return boost::iequals(name, address.host); });
+  if (past_hosts_file) {
+    co_return co_await dns_lookup(executor, address.host, address.port, names_.dns_servers,
+                                  deadlines_.dns_lookup);
+  }
+  if (names_.other_names) {
+    co_return co_await names_.other_names(executor, address.host, address.port,
+                                          deadlines_.dns_lookup);
+  }
+  co_return co_await system_lookup(executor, address.host, address.port, deadlines_.dns_lookup);
+}
+
+asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
+    asio::any_io_executor executor, const OriginAddress &address) const {
+  Connected<TcpStream> result;
+  auto lookup = co_await look_up(executor, address);
+  if (lookup.error) {
+    result.failure = lookup.error;
+    result.error = "cannot look up the host: " + describe(lookup.error, address);
+    co_return result;
+  }
+  if (refused_) {
+    for (const auto &endpoint : lookup.endpoints) {
+      if (!refused_->reaches(endpoint)) continue;
+      result.failure = http_error::loop_refused;
+      result.error = address.host + " leads to " + endpoint.address().to_string() + ":" +
+                     std::to_string(endpoint.port()) +
+                     ", where this engine listens: the request would loop back to it (" +
+                     address.origin_key() + ")";
+      co_return result;
+    }
+  }
+  TcpStream stream(executor);
+  stream.expires_after(deadlines_.upstream_connect);
+  auto [connect_error, endpoint] = co_await stream.async_connect(lookup.endpoints, kTuple);
+  if (connect_error) {
+    result.failure = connect_error;
+    result.error = "cannot connect: " + describe(connect_error, address);
+    co_return result;
+  }
+  set_close_on_exec(stream.socket().native_handle());
+  boost::system::error_code ignored;
+  stream.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+  stream.expires_never();
+  result.stream.emplace(std::move(stream));
+  co_return result;
+}
+
+asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_executor executor,
+                                                                   const OriginAddress &address,
+                                                                   AlpnOffer offer) const {
+  Connected<TlsStream> result;
+  auto tcp = co_await connect_tcp(executor, address);
+  if (!tcp.stream) {
+    result.error = std::move(tcp.error);
+    result.failure = tcp.failure;
+    co_return result;
+  }
+  TlsStream stream(std::move(*tcp.stream), *tls_context_);
+  SSL *ssl = stream.native_handle();
+  if (offer == AlpnOffer::h2_or_http1) {
+    SSL_set_alpn_protos(ssl, kH2Alpn, sizeof kH2Alpn);
+  } else {
+    SSL_set_alpn_protos(ssl, kHttp11Alpn, sizeof kHttp11Alpn);
+  }
+  if (is_ip_address(address.host)) {
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), address.host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(ssl, address.host.c_str());
+    SSL_set1_host(ssl, address.host.c_str());
+  }
+  // The connect deadline covers the handshake too.
+  stream.next_layer().expires_after(deadlines_.upstream_connect);
+  auto [handshake_error] = co_await stream.async_handshake(ssl::stream_base::client, kTuple);
+  if (handshake_error) {
+    result.failure = handshake_error;
+    result.error = describe_tls_failure(stream, handshake_error, address);
+    co_return result;
+  }
+  stream.next_layer().expires_never();
+  const unsigned char *chosen = nullptr;
+  unsigned int chosen_length = 0;
+  SSL_get0_alpn_selected(ssl, &chosen, &chosen_length);
+  if (chosen != nullptr) {
+    result.protocol.assign(reinterpret_cast<const char *>(chosen), chosen_length);
+  }
+  result.stream.emplace(std::move(stream));
+  co_return result;
+}
+
+}  // namespace vesk::transport

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <boost/system/error_code.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/transport/body_source.h"
+#include "platform/transport/headers.h"
+
+namespace vesk::transport {
+
+// A request for the OriginClient.
+struct OriginRequest {
+  std::string method = "GET";
+  // An absolute "http://" or "https://" URL; its path and query are sent as
+  // the request target.
+  std::string url;
+  // Sent in order, repeats kept, names as given. The fields that describe
+  // one connection are replaced by the client's own. A Host field is sent as
+  // given; without one, one is made from the URL. A Content-Length field
+  // frames the body, which must then have exactly that length.
+  Headers headers;
+  // Streamed up as it is read; null for none. Without a Content-Length
+  // field an HTTP/1.1 origin gets it chunked.
+  std::shared_ptr<BodySource> body;
+};
+
+// An origin's answer while it streams: the head is complete, the body
+// arrives through `body`.
+struct OriginAnswer {
+  unsigned status = 502;
+  std::string reason;
+  // The end-to-end fields in arrival order, repeats kept, names as received
+  // (HTTP/2: lower case).
+  Headers headers;
+  // The body length the origin announced, when it did.
+  std::optional<std::uint64_t> content_length;
+  // Null when the answer has no body (HEAD, 204, 304, or empty). Reading it
+  // to its end gives the connection back to the pool; dropping it earlier
+  // closes the connection (HTTP/2: resets the stream).
+  std::shared_ptr<BodySource> body;
+
+  // Why there is no answer, for logs and error pages, e.g. "connection
+  // refused (http://127.0.0.1:1234)"; empty when there is one.
+  std::string error;
+  // What failed: the request body's own read error (so a caller can tell a
+  // broken request from a broken origin), http_error::loop_refused, or the
+  // network error toward the origin.
+  boost::system::error_code failure;
+
+  bool ok() const { return error.empty(); }
+};
+
+}  // namespace vesk::transport

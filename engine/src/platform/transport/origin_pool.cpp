@@ -1,0 +1,124 @@
+#include "platform/transport/origin_pool.h"
+
+#include <boost/asio/execution/context.hpp>
+#include <boost/asio/query.hpp>
+
+namespace vesk::transport {
+
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+asio::execution_context::id OriginPool::id;
+
+OriginPool::OriginPool(asio::execution_context &context)
+    : asio::execution_context::service(context) {}
+
+OriginPool &OriginPool::of(const asio::any_io_executor &executor) {
+  return asio::use_service<OriginPool>(asio::query(executor, asio::execution::context));
+}
+
+void OriginPool::close_all_of(asio::execution_context &context) {
+  if (asio::has_service<OriginPool>(context)) asio::use_service<OriginPool>(context).close_all();
+}
+
+std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key, bool probe) {
+  const auto found = idle_.find(origin_key);
+  if (found == idle_.end()) return nullptr;
+  auto &connections = found->second;
+  const auto now = Clock::now();
+  std::shared_ptr<OriginConnection> taken;
+  while (!connections.empty() && !taken) {
+    auto connection = std::move(connections.back());
+    connections.pop_back();
+    --idle_count_;
+    if (now < connection->idle_until && connection->is_open() && !(probe && connection->stale())) {
+      taken = std::move(connection);
+    }
+  }
+  if (connections.empty()) idle_.erase(found);
+  return taken;
+}
+
+void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
+                           const OriginPoolLimits &limits, const asio::any_io_executor &executor) {
+  if (closed_ || limits.per_origin == 0 || limits.total == 0) return;
+  connection->shed_buffers();
+  connection->idle_until = Clock::now() + limits.lifetime;
+  auto &connections = idle_[connection->origin_key];
+  if (connections.size() >= limits.per_origin) {
+    connections.pop_front();
+    --idle_count_;
+  }
+  const auto until = connection->idle_until;
+  connections.push_back(std::move(connection));
+  ++idle_count_;
+  while (idle_count_ > limits.total) drop_oldest();
+  arm_sweep(executor, until);
+}
+
+void OriginPool::drop_oldest() {
+  auto oldest = idle_.end();
+  for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+    if (oldest == idle_.end() ||
+        it->second.front()->idle_until < oldest->second.front()->idle_until) {
+      oldest = it;
+    }
+  }
+  if (oldest == idle_.end()) return;
+  oldest->second.pop_front();
+  --idle_count_;
+  if (oldest->second.empty()) idle_.erase(oldest);
+}
+
+void OriginPool::sweep() {
+  const auto now = Clock::now();
+  auto next = Clock::time_point::max();
+  for (auto it = idle_.begin(); it != idle_.end();) {
+    auto &connections = it->second;
+    // Oldest first: the deque is in the order connections came back.
+    while (!connections.empty() && connections.front()->idle_until <= now) {
+      connections.pop_front();
+      --idle_count_;
+    }
+    if (connections.empty()) {
+      it = idle_.erase(it);
+    } else {
+      next = std::min(next, connections.front()->idle_until);
+      ++it;
+    }
+  }
+  if (next != Clock::time_point::max()) {
+    sweep_timer_->expires_at(next);
+    sweep_armed_ = true;
+    sweep_timer_->async_wait([this](boost::system::error_code error) {
+      sweep_armed_ = false;
+      if (!error) sweep();
+    });
+  }
+}
+
+void OriginPool::arm_sweep(const asio::any_io_executor &executor, Clock::time_point at) {
+  if (!sweep_timer_) sweep_timer_.emplace(executor);
+  if (sweep_armed_) return;  // an earlier sweep finds this one too
+  sweep_armed_ = true;
+  sweep_timer_->expires_at(at);
+  sweep_timer_->async_wait([this](boost::system::error_code error) {
+    sweep_armed_ = false;
+    if (!error) sweep();
+  });
+}
+
+void OriginPool::close_all() {
+  closed_ = true;
+  idle_.clear();
+  idle_count_ = 0;
+  if (sweep_timer_) sweep_timer_->cancel();
+  h2_.clear();
+}
+
+void OriginPool::shutdown() {
+  close_all();
+  sweep_timer_.reset();
+}
+
+}  // namespace vesk::transport

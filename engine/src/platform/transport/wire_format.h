@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/transport/headers.h"
+
+namespace vesk::transport {
+
+// HTTP/1.1 heads written field by field, so the order of fields stays
+// exactly as given.
+
+// Whether a field can go on the wire: a token name and a value without
+// line breaks or NUL.
+bool is_valid_field(std::string_view name, std::string_view value);
+
+// "NAME: VALUE\r\n" for every valid field of `headers`.
+void append_fields(std::string &out, const Headers &headers);
+
+// The status line and fields of an answer, up to and including the empty
+// line. `version` is 10 or 11.
+std::string response_head(int version, unsigned status, const Headers &headers);
+
+}  // namespace vesk::transport

@@ -1,0 +1,438 @@
+// The origin client against local servers made with the server framework.
+#include "platform/transport/origin_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "echo_handler.h"
+#include "platform/transport/string_body.h"
+#include "web_server/page_fetch.h"
+#include "run_coroutine.h"
+#include "test_server.h"
+
+namespace vesk::test {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+// The echo handler, plus "/redirect/N" answering 302 to "/redirect/N-1"
+// until "/redirect/0"; remembers the client ports it saw.
+class Upstream {
+ public:
+  http::Handler handler() {
+    return [this](http::Request &request) { return answer(this, request); };
+  }
+
+  std::size_t connections_seen() {
+    std::lock_guard lock(mutex_);
+    return ports_.size();
+  }
+
+ private:
+  static boost::asio::awaitable<http::Response> answer(Upstream *self, http::Request &request) {
+    {
+      std::lock_guard lock(self->mutex_);
+      self->ports_.insert(request.peer.port());
+    }
+    const std::string prefix = "/redirect/";
+    if (request.path.starts_with(prefix)) {
+      const int left = std::stoi(request.path.substr(prefix.size()));
+      if (left == 0) co_return http::Response::text(200, "arrived");
+      http::Response response = http::Response::text(302, "");
+      response.headers.add("Location", prefix + std::to_string(left - 1));
+      co_return response;
+    }
+    co_return co_await echo_handler()(request);
+  }
+
+  std::mutex mutex_;
+  std::set<unsigned short> ports_;
+};
+
+// A body in three pieces.
+class PiecesBody final : public transport::BodySource {
+ public:
+  boost::asio::awaitable<transport::BodyChunk> read() override {
+    transport::BodyChunk chunk;
+    if (next_ < 3) {
+      chunk.data = std::string(1000 + next_, char('a' + next_));
+      ++next_;
+    } else {
+      chunk.end = true;
+    }
+    co_return chunk;
+  }
+
+ private:
+  int next_ = 0;
+};
+
+// An answer with its body read whole.
+struct Fetched {
+  transport::OriginAnswer answer;
+  std::string body;
+  boost::system::error_code body_error;
+
+  bool ok() const { return answer.ok() && !body_error; }
+};
+
+boost::asio::awaitable<Fetched> fetch_whole(const transport::OriginClient &client,
+                                            transport::OriginRequest request) {
+  Fetched fetched;
+  fetched.answer = co_await client.send(std::move(request));
+  if (fetched.answer.body) {
+    transport::WholeBody whole = co_await transport::read_whole_body(*fetched.answer.body);
+    fetched.body = std::move(whole.data);
+    fetched.body_error = whole.error;
+  }
+  co_return fetched;
+}
+
+Fetched send(const transport::OriginClient &client, transport::OriginRequest request) {
+  return run_coroutine(fetch_whole(client, std::move(request)));
+}
+
+// A client made now, so it reads the trusted roots of this moment.
+transport::OriginClient client() {
+  return transport::OriginClient(transport::OriginClientOptions{});
+}
+
+class OriginClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SSL_CERT_FILE", server_.certificates().root_cert.c_str(), 1); }
+
+  Upstream upstream_;
+  TestServer server_{upstream_.handler()};
+};
+
+TEST_F(OriginClientTest, GetsOverPlainAndTls) {
+  for (bool tls : {false, true}) {
+    transport::OriginRequest request;
+    request.url = server_.url(tls, "/path?q=1");
+    request.headers.add("X-Dup", "one");
+    request.headers.add("X-Other", "between");
+    request.headers.add("X-Dup", "two");
+    const Fetched result = send(client(), request);
+    ASSERT_TRUE(result.ok()) << result.answer.error;
+    EXPECT_EQ(result.answer.status, 200u);
+    EXPECT_THAT(result.body, HasSubstr("method=GET\n"));
+    EXPECT_THAT(result.body, HasSubstr("path=/path\nquery=q=1\n"));
+    EXPECT_THAT(result.body, HasSubstr("x-dup=one\nx-other=between\nx-dup=two\n"));
+    const transport::Headers &headers = result.answer.headers;
+    // Repeated fields keep their values and their order among themselves.
+    EXPECT_EQ(headers.get_all("Set-Cookie"), (std::vector<std::string>{"first=1", "second=2"}));
+    EXPECT_EQ(headers.get("X-Between"), "cookies");
+    EXPECT_FALSE(headers.contains("Transfer-Encoding"));
+  }
+}
+
+TEST_F(OriginClientTest, HostHeaderIsTheCallersOrMadeFromTheUrl) {
+  transport::OriginRequest request;
+  request.url = server_.url(false, "/");
+  EXPECT_THAT(send(client(), request).body,
+              HasSubstr("host=127.0.0.1:" + std::to_string(server_.plain_port()) + "\n"));
+  request.headers.add("Host", "store.example.test");
+  EXPECT_THAT(send(client(), request).body,
+              HasSubstr("host=store.example.test\n"));
+}
+
+struct BodyCase {
+  std::string name;
+  bool with_length;
+};
+
+class OriginClientBody : public OriginClientTest,
+                           public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(OriginClientBody, StreamsTheBodyUp) {
+  transport::OriginRequest request;
+  request.method = "POST";
+  request.url = server_.url(true, "/upload");
+  request.body = std::make_shared<PiecesBody>();
+  if (GetParam().with_length) request.headers.add("Content-Length", "3003");
+  const Fetched result = send(client(), request);
+  ASSERT_TRUE(result.ok()) << result.answer.error;
+  const std::string expected =
+      std::string(1000, 'a') + std::string(1001, 'b') + std::string(1002, 'c');
+  EXPECT_THAT(result.body, HasSubstr("body=complete\nbody_size=3003\n"));
+  EXPECT_THAT(result.body,
+              HasSubstr("body_checksum=" + std::to_string(checksum(expected)) + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing, OriginClientBody,
+                         ::testing::Values(BodyCase{"chunked", false},
+                                           BodyCase{"content_length", true}),
+                         [](const auto &info) { return info.param.name; });
+
+boost::asio::awaitable<std::vector<unsigned>> three_requests(std::string url,
+                                                             std::chrono::milliseconds pause) {
+  std::vector<unsigned> statuses;
+  for (int i = 0; i < 3; ++i) {
+    transport::OriginRequest request;
+    request.url = url;
+    if (i == 1) request.body = transport::StringBody::make("posted");
+    if (i == 1) request.method = "POST";
+    Fetched result = co_await fetch_whole(client(), request);
+    statuses.push_back(result.ok() ? result.answer.status : 0);
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, pause);
+    co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  }
+  co_return statuses;
+}
+
+TEST_F(OriginClientTest, KeepsTheConnectionAlive) {
+  const auto statuses =
+      run_coroutine(three_requests(server_.url(true, "/"), 0ms));
+  EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
+  EXPECT_EQ(upstream_.connections_seen(), 1u);
+}
+
+TEST(OriginClient, ReconnectsWhenTheServerClosedAnIdleConnection) {
+  Upstream upstream;
+  http::ServerOptions options = quick_server_options();
+  options.deadlines.idle_keep_alive = 100ms;
+  TestServer server(upstream.handler(), options);
+  const auto statuses =
+      run_coroutine(three_requests(server.url(false, "/"), 400ms));
+  EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
+  EXPECT_EQ(upstream.connections_seen(), 3u);
+}
+
+TEST_F(OriginClientTest, RefusesAServerItDoesNotTrust) {
+  setenv("SSL_CERT_FILE", "/nonexistent/ca.pem", 1);
+  setenv("SSL_CERT_DIR", "/nonexistent", 1);
+  transport::OriginRequest request;
+  request.url = server_.url(true, "/");
+  const Fetched result = send(client(), request);
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.answer.error, HasSubstr("certificate verify failed"));
+  EXPECT_THAT(result.answer.error, HasSubstr("127.0.0.1:" + std::to_string(server_.tls_port())));
+}
+
+std::uint16_t closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(OriginClient, ConnectionRefusedIsAnErrorValue) {
+  const std::uint16_t port = closed_port();
+  transport::OriginRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const Fetched result = send(client(), request);
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.answer.error, HasSubstr("refused"));
+  EXPECT_THAT(result.answer.error, HasSubstr("127.0.0.1:" + std::to_string(port) + ")"));
+}
+
+TEST(OriginClient, RejectsUrlsItCannotFetch) {
+  for (const std::string url :
+       {"ftp://example.test/", "/relative", "http:///nohost", "not a url"}) {
+    transport::OriginRequest request;
+    request.url = url;
+    const Fetched result = send(client(), request);
+    EXPECT_FALSE(result.ok()) << url;
+    EXPECT_THAT(result.answer.error, HasSubstr(url));
+  }
+}
+
+// Asks two origins at once for `count` answers each, then for one more
+// from a third; returns the idle connections the loop's pool held after
+// each round, and after the lifetime had passed.
+boost::asio::awaitable<std::vector<std::size_t>> pool_rounds(transport::OriginClient client,
+                                                             std::vector<std::string> urls,
+                                                             std::chrono::milliseconds wait) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  auto executor = co_await boost::asio::this_coro::executor;
+  auto &pool = transport::OriginPool::of(executor);
+  std::vector<std::size_t> idle;
+  transport::OriginRequest a{"GET", urls[0], {}, nullptr};
+  transport::OriginRequest b{"GET", urls[1], {}, nullptr};
+  co_await (fetch_whole(client, a) && fetch_whole(client, a) && fetch_whole(client, b) &&
+            fetch_whole(client, b));
+  idle.push_back(pool.idle_count());
+  transport::OriginRequest c{"GET", urls[2], {}, nullptr};
+  co_await fetch_whole(client, c);
+  idle.push_back(pool.idle_count());
+  boost::asio::steady_timer timer(executor, wait);
+  co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  idle.push_back(pool.idle_count());
+  co_return idle;
+}
+
+// Idle connections are kept per origin and in all up to their limits, the
+// longest idle going first, and closed once their lifetime is over.
+TEST(OriginClient, IdleConnectionsAreCappedAndSwept) {
+  Upstream upstream;
+  TestServer first(upstream.handler()), second(upstream.handler()), third(upstream.handler());
+  transport::OriginClientOptions options;
+  options.pool.per_origin = 1;
+  options.pool.total = 2;
+  options.pool.lifetime = 300ms;
+  const auto idle = run_coroutine(
+      pool_rounds(transport::OriginClient(options),
+                  {first.url(false, "/"), second.url(false, "/"), third.url(false, "/")}, 1s));
+  EXPECT_EQ(idle, (std::vector<std::size_t>{2, 2, 0}));
+}
+
+TEST_F(OriginClientTest, LeavesRedirectsToTheCaller) {
+  transport::OriginRequest request;
+  request.url = server_.url(true, "/redirect/2");
+  const Fetched result = send(client(), request);
+  ASSERT_TRUE(result.ok()) << result.answer.error;
+  EXPECT_EQ(result.answer.status, 302u);
+  EXPECT_EQ(result.answer.headers.get("Location"), "/redirect/1");
+}
+
+struct RedirectCase {
+  std::string name;
+  int hops;
+  unsigned status;   // 0: an error
+  std::string body;  // or part of the error
+};
+
+class PageFetchRedirect : public OriginClientTest,
+                          public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(PageFetchRedirect, FollowsUpToTenRedirects) {
+  const RedirectCase &c = GetParam();
+  const auto page = run_coroutine(web_server::fetch_page(
+      client(), server_.url(true, "/redirect/" + std::to_string(c.hops)), 1024 * 1024));
+  if (c.status == 0) {
+    EXPECT_THAT(page.error, HasSubstr(c.body));
+    return;
+  }
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(page.status, c.status);
+  EXPECT_EQ(page.body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageFetchRedirect,
+    ::testing::Values(RedirectCase{"followed", 3, 200, "arrived"},
+                      RedirectCase{"ten_followed", 10, 200, "arrived"},
+                      RedirectCase{"eleven_too_many", 11, 0, "more than 10 redirects"}),
+    [](const auto &info) { return info.param.name; });
+
+// A one-connection upstream that reads a request head and answers with
+// `pieces`, pausing between them so the client sees partial reads, then
+// closes.
+class CannedUpstream {
+ public:
+  explicit CannedUpstream(std::vector<std::string> pieces)
+      : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, pieces = std::move(pieces)] { serve(pieces); });
+  }
+  ~CannedUpstream() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void serve(const std::vector<std::string> &pieces) {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    std::string head;
+    char byte;
+    while (!head.ends_with("\r\n\r\n") && ::recv(connection, &byte, 1, 0) == 1) head += byte;
+    for (const std::string &piece : pieces) {
+      ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+      std::this_thread::sleep_for(20ms);
+    }
+    ::close(connection);
+  }
+
+  int listener_;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+struct FramingCase {
+  std::string name;
+  std::vector<std::string> pieces;
+  std::string body;  // the body read, or part of the error when `fails`
+  bool fails = false;
+};
+
+class OriginClientFraming : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(OriginClientFraming, ReadsTheWholeAnswer) {
+  const FramingCase &c = GetParam();
+  CannedUpstream upstream(c.pieces);
+  transport::OriginRequest request;
+  request.url = upstream.url();
+  const Fetched result = send(client(), request);
+  if (c.fails) {
+    ASSERT_TRUE(result.answer.ok()) << result.answer.error;
+    EXPECT_TRUE(result.body_error);
+    return;
+  }
+  ASSERT_TRUE(result.ok()) << result.answer.error;
+  EXPECT_EQ(result.answer.status, 200u);
+  EXPECT_EQ(result.body, c.body);
+}
+
+const std::string kLargeBody = [] {
+  std::string body(200 * 1024 + 3, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  return body;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OriginClientFraming,
+    ::testing::Values(
+        FramingCase{"length_over_several_reads",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLargeBody.size()) +
+                         "\r\n\r\n" + kLargeBody.substr(0, 100),
+                     kLargeBody.substr(100, 70000), kLargeBody.substr(70100)},
+                    kLargeBody},
+        FramingCase{"chunked",
+                    {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
+                     "2\r\nde\r\n0\r\n\r\n"},
+                    "abcde"},
+        FramingCase{
+            "until_close", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nab", "cd"}, "abcd"},
+        FramingCase{
+            "interim_then_answer",
+            {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+            "ok"},
+        FramingCase{"length_cut_short",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"},
+                    "",
+                    true}),
+    [](const auto &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vesk::test
