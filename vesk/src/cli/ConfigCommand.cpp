@@ -1,0 +1,47 @@
+#include "cli/ConfigCommand.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/CommandStart.h"
+#include "model/YamlWriter.h"
+#include "startup/ServiceRegistry.h"
+#include "usecase/ConfigUseCase.h"
+
+namespace ConfigCommand {
+namespace {
+
+QCoro::Task<int> checkAndPrint(bool verbose) {
+  Settings settings;
+  try {
+    settings = co_await CommandStart::start(verbose);
+    auto configUseCase = ServiceRegistry::instance().get<ConfigUseCase>();
+    co_await configUseCase->checkConfig();
+    const VeskConfig config = co_await configUseCase->getVeskConfig();
+    co_await configUseCase->waitForBackgroundWork();
+    CommandStart::print(
+        stdout, QStringLiteral("# the runtime configuration; project directory %1\n")
+                        .arg(settings.projectDirectory) +
+                    YamlWriter::write(config.toDocument().without(QStringLiteral("mitmPortPath"))));
+    co_return 0;
+  } catch (const std::exception &error) {
+    CommandStart::print(stderr, QStringLiteral("velkor config: ") +
+                                    CommandStart::explain(error, settings) + QLatin1Char('\n'));
+  }
+  co_return 1;
+}
+
+QCoro::Task<> run(bool verbose) {
+  const int code = co_await checkAndPrint(verbose);
+  QCoreApplication::exit(code);
+}
+
+}  // namespace
+
+void start(bool verbose) {
+  run(verbose);
+}
+
+}  // namespace ConfigCommand
