@@ -29,15 +29,22 @@ constexpr std::chrono::seconds kQuietAfterStop{1};
 constexpr std::string_view kBadGateway =
     "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-// The two sockets of one tunnel and the bytes between them. Lives on the
-// connection's event loop.
+// The two sockets of one tunnel and the bytes between them; the session
+// that a stop reaches while it lives. Lives on the connection's event loop.
 class TunnelRelay final : public DownstreamSession {
  public:
-  TunnelRelay(tcp::socket browser, tcp::socket origin, std::chrono::milliseconds idle_timeout)
+  TunnelRelay(tcp::socket browser, tcp::socket origin, std::chrono::milliseconds idle_timeout,
+              ConnectionControl &control)
       : browser_(std::move(browser)),
         origin_(std::move(origin)),
         watchdog_(browser_.get_executor()),
-        idle_timeout_(idle_timeout) {}
+        idle_timeout_(idle_timeout),
+        control_(control) {
+    control_.attach(this);
+  }
+  ~TunnelRelay() override { control_.detach(this); }
+  TunnelRelay(const TunnelRelay &) = delete;
+  TunnelRelay &operator=(const TunnelRelay &) = delete;
 
   void on_stop() override {
     stopping_ = true;
@@ -128,6 +135,7 @@ class TunnelRelay final : public DownstreamSession {
   tcp::socket origin_;
   asio::steady_timer watchdog_;
   std::chrono::milliseconds idle_timeout_;
+  ConnectionControl &control_;
   Clock::time_point last_activity_;
   std::uint64_t up_ = 0;
   std::uint64_t down_ = 0;
@@ -159,10 +167,8 @@ asio::awaitable<void> relay_tunnel(TcpStream browser, OriginAddress origin,
   if (co_await answer_connect(browser, kConnectEstablished, options.transfer_timeout)) co_return;
 
   TunnelRelay relay(browser.release_socket(), connected.stream->release_socket(),
-                    options.tunnel_idle_timeout);
-  scope.control->attach(&relay);
+                    options.tunnel_idle_timeout, *scope.control);
   co_await relay.run(std::move(received));
-  scope.control->detach(&relay);
   core::engine_log().info("Tunnel to {}: {} bytes up, {} bytes down", origin.authority, relay.up(),
                           relay.down());
 }
