@@ -16,16 +16,23 @@ std::string read_text(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-}  // namespace
-
-RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
-                           std::chrono::milliseconds drain_timeout) {
-  const auto &files = proxy_test_files();
-  auto runtime = std::make_unique<ProxyRuntime>(threads);
-  asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
+ProxyOptions with(std::size_t threads, std::chrono::milliseconds drain_timeout) {
   ProxyOptions options;
   options.threads = threads;
   options.drain_timeout = drain_timeout;
+  return options;
+}
+
+}  // namespace
+
+RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
+                           std::chrono::milliseconds drain_timeout)
+    : RunningProxy(std::move(handler), with(threads, drain_timeout)) {}
+
+RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, ProxyOptions options) {
+  const auto &files = proxy_test_files();
+  auto runtime = std::make_unique<ProxyRuntime>(options.threads);
+  asio::ip::tcp::acceptor listener(runtime->context(0), {asio::ip::make_address("127.0.0.1"), 0});
   server_ = std::make_unique<ProxyServer>(
       std::move(runtime), std::move(listener),
       std::make_shared<CertificateAuthority>(read_text(files.proxy_ca_certificate),

@@ -18,6 +18,7 @@ class RunningProxy {
  public:
   RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
                std::chrono::milliseconds drain_timeout);
+  RunningProxy(std::shared_ptr<ProxyHandler> handler, ProxyOptions options);
   ~RunningProxy();
   RunningProxy(const RunningProxy &) = delete;
   RunningProxy &operator=(const RunningProxy &) = delete;
