@@ -14,6 +14,7 @@
 #include "startup/task/AssetCopier.h"
 #include "usecase/ConfigUseCase.h"
 #include "utils/Log.h"
+#include "utils/Toast.h"
 
 struct Counter {
   static inline int built = 0;
@@ -25,7 +26,9 @@ namespace {
 class RecordingApp : public EntryPoint {
  public:
   void startInterface() override { ++started; }
+  void showToast(const QString &text) override { toasts << text; }
   int started = 0;
+  QStringList toasts;
 };
 
 class RecordingTask : public LaunchTask {
@@ -106,6 +109,8 @@ class StartupTest : public QObject {
              (QStringList{"EntryPoint", "AppLauncher", "IPathService", "CertificateUseCase",
                           "IConfigService", "ConfigUseCase", "AbsLogService"}));
     QCOMPARE(app->started, 1);
+    showToast(QStringLiteral("证书已生成。"));
+    QCOMPARE(app->toasts, QStringList{QStringLiteral("证书已生成。")});
     QCOMPARE(registry.get<ConfigUseCase>()->disabledScripts(), QStringList{"switched off"});
     QVERIFY(registry.get<IConfigService>() != registry.get<IConfigService>());
 

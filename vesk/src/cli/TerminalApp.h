@@ -3,8 +3,9 @@
 #include "startup/EntryPoint.h"
 
 // The application object of a command run from a terminal: it has no
-// interface to show.
+// interface to show, and its toasts are lines on standard error.
 class TerminalApp : public EntryPoint {
  public:
   void startInterface() override {}
+  void showToast(const QString &text) override;
 };
