@@ -1,0 +1,204 @@
+// The platform certificate services: the installation commands recorded
+// (with a path that holds a space, quotes and "$"), the Windows thumbprint,
+// and OpenSSL's verification run for real against a test root.
+#include <QtTest>
+
+#include "Infrastructure/cert/CertificateServiceProxy.h"
+#include "Infrastructure/cert/platform/CertificateLinuxImpl.h"
+#include "Infrastructure/cert/platform/CertificateMacImpl.h"
+#include "Infrastructure/cert/platform/CertificateWinImpl.h"
+#include "Infrastructure/utils/ShellRunner.h"
+#include "RecordingShellRunner.h"
+#include "ServiceLogRecorder.h"
+#include "WaitFor.h"
+#include "test_certificates.h"
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The AppleScript that has Terminal install `path`: the path is one
+// single-quoted word of the shell command, which is an AppleScript string.
+QString terminalScript(const QString &path) {
+  QString word = path;
+  word.replace("'", "'\"'\"'");
+  QString command =
+      "sudo -S security add-trusted-cert -d -r trustRoot -k /Library/Keychains/System.keychain  '" +
+      word + "'";
+  command.replace("\\", "\\\\").replace("\"", "\\\"");
+  return "tell app \"Terminal\" to do script \"" + command + "\"";
+}
+
+}  // namespace
+
+class CertificateServiceTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir directory_;
+  QString root_;       // a test root authority's certificate
+  QString otherRoot_;  // another one
+  QString awkwardPath_;
+  std::shared_ptr<RecordingShellRunner> runner_;
+
+ private slots:
+  void initTestCase() {
+    QDir(directory_.path()).mkpath("a");
+    QDir(directory_.path()).mkpath("b");
+    const auto first = vesk::test::make_test_certificates(directory_.filePath("a").toStdString());
+    const auto second = vesk::test::make_test_certificates(directory_.filePath("b").toStdString());
+    root_ = QString::fromStdString(first.root_cert.string());
+    otherRoot_ = QString::fromStdString(second.root_cert.string());
+    QDir(directory_.path()).mkpath("My Certs $HOME");
+    awkwardPath_ = directory_.filePath("My Certs $HOME/root \"o'k\".crt");
+    QVERIFY(QFile::copy(root_, awkwardPath_));
+  }
+
+  void init() { runner_ = std::make_shared<RecordingShellRunner>(); }
+
+  void macInstallsInATerminalWindow() {
+    CertificateMacImpl mac(runner_);
+    QVERIFY(test::waitFor(mac.trustRootCertificate(awkwardPath_)));
+    QCOMPARE(runner_->words(),
+             (QList<QStringList>{{"osascript", "-e", terminalScript(awkwardPath_)}}));
+
+    runner_->answer({"osascript"}, "", 1);
+    QVERIFY(!test::waitFor(mac.trustRootCertificate(root_)));
+  }
+
+  void macVerifiesWithSecurity() {
+    CertificateMacImpl mac(runner_);
+    runner_->answer({"security", "verify-cert", "-c", root_},
+                    "...certificate verification successful.");
+    QVERIFY(test::waitFor(mac.verifyCertificate(root_)));
+    QVERIFY(!test::waitFor(mac.verifyCertificate(otherRoot_)));
+    QCOMPARE(runner_->words().last(), (QStringList{"security", "verify-cert", "-c", otherRoot_}));
+  }
+
+  void windowsInstallsIntoTheUsersRootStore() {
+    CertificateWinImpl windows(runner_);
+    QVERIFY(test::waitFor(windows.trustRootCertificate(awkwardPath_)));
+    QCOMPARE(runner_->words(),
+             (QList<QStringList>{{"certutil", "-user", "-addstore", "Root", awkwardPath_}}));
+    runner_->answer({"certutil"}, "", 5);
+    QVERIFY(!test::waitFor(windows.trustRootCertificate(root_)));
+  }
+
+  void windowsFindsTheThumbprintInAnyCase() {
+    const QString thumbprint = CertificateWinImpl::thumbprint(root_);
+    QCOMPARE(thumbprint.size(), 40);
+    const QList<QSslCertificate> parsed = QSslCertificate::fromPath(root_);
+    QCOMPARE(thumbprint.toLatin1(), parsed.first().digest(QCryptographicHash::Sha1).toHex());
+
+    const QString listing =
+        "\r\nThumbprint                                Subject\r\n"
+        "----------                                -------\r\n" +
+        thumbprint.toUpper() + "  CN=Velkor Test Root\r\n";
+    runner_->answer({"powershell", "Get-ChildItem", "-Path", "Cert:\\CurrentUser\\Root"}, listing);
+    CertificateWinImpl windows(runner_);
+    QVERIFY(test::waitFor(windows.verifyCertificate(root_)));
+    QVERIFY(!test::waitFor(windows.verifyCertificate(otherRoot_)));
+    QVERIFY(!test::waitFor(windows.verifyCertificate(directory_.filePath("missing.crt"))));
+
+    auto failing = std::make_shared<RecordingShellRunner>();
+    failing->missing("powershell");
+    QVERIFY(!test::waitFor(CertificateWinImpl(failing).verifyCertificate(root_)));
+  }
+
+  void linuxInstallsWithOnePrompt_data() {
+    QTest::addColumn<bool>("debian");
+    QTest::addColumn<bool>("root");
+    QTest::newRow("Debian, user") << true << false;
+    QTest::newRow("Debian, root") << true << true;
+    QTest::newRow("p11-kit, user") << false << false;
+  }
+  void linuxInstallsWithOnePrompt() {
+    QFETCH(bool, debian);
+    QFETCH(bool, root);
+    const QString anchors =
+        debian ? directory_.filePath("My Certs $HOME") : directory_.filePath("no-such-dir");
+    ServiceLogRecorder log;
+    runner_->answer({}, "Updating certificates... 1 added");
+    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, root), anchors);
+    QVERIFY(test::waitFor(service.trustRootCertificate(awkwardPath_)));
+    QStringList expected;
+    if (!root) expected << "/usr/bin/pkexec";
+    if (debian) {
+      expected << "/bin/sh"
+               << "-c"
+               << "install -m 0644 -- \"$1\" \"$2\" && update-ca-certificates"
+               << "sh" << awkwardPath_ << anchors + "/velkor-root.crt";
+    } else {
+      expected << "/bin/sh"
+               << "-c"
+               << "trust anchor --store \"$1\" && update-ca-trust"
+               << "sh" << awkwardPath_;
+    }
+    QCOMPARE(runner_->words(), QList<QStringList>{expected});
+    QCOMPARE(log.messages, QStringList{"trustRootCertificate: Updating certificates... 1 added"});
+  }
+
+  void linuxInstallScriptKeepsThePathOneArgument() {
+    // The script itself, run for real with a copy in place of install.
+    QString script = "install -m 0644 -- \"$1\" \"$2\" && update-ca-certificates";
+    script.replace("install -m 0644 --", "cp --").replace("update-ca-certificates", "true");
+    const QString target = directory_.filePath("copied.crt");
+    ShellRunner runner;
+    test::waitFor(runner.run({"/bin/sh", {"-c", script, "sh", awkwardPath_, target}}));
+    QCOMPARE(readAll(target), readAll(root_));
+  }
+
+  void aCancelledPromptIsAFailedInstallation() {
+    runner_->answer({"/usr/bin/pkexec"}, "", 126);
+    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, false),
+                                 "/nonexistent");
+    QVERIFY(!test::waitFor(service.trustRootCertificate(root_)));
+  }
+
+  void opensslVerifiesAgainstTheBundle_data() {
+    QTest::addColumn<bool>("bundled");
+    QTest::newRow("the bundle holds the root") << true;
+    QTest::newRow("the bundle holds another root") << false;
+  }
+  void opensslVerifiesAgainstTheBundle() {
+    QFETCH(bool, bundled);
+    const QString bundle = directory_.filePath("bundle.pem");
+    QFile::remove(bundle);
+    QVERIFY(QFile::copy(bundled ? root_ : otherRoot_, bundle));
+    QTemporaryDir emptyDirectory;
+    qputenv("SSL_CERT_FILE", bundle.toUtf8());
+    qputenv("SSL_CERT_DIR", emptyDirectory.path().toUtf8());
+    CertificateLinuxImpl service(std::make_shared<ShellRunner>(),
+                                 AdministratorRights(OsKind::linux, false), "/nonexistent");
+    bool trusted = false;
+    try {
+      trusted = test::waitFor(service.verifyCertificate(awkwardPath_));
+    } catch (const ShellError &error) {
+      // openssl exits non-zero for an untrusted certificate.
+      QVERIFY2(!bundled, error.what());
+    }
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
+    QCOMPARE(trusted, bundled);
+  }
+
+  void linuxVerificationNeedsOK() {
+    runner_->answer({"openssl", "verify"}, "root.crt: verification failed");
+    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, false),
+                                 "/nonexistent");
+    QVERIFY(!test::waitFor(service.verifyCertificate(root_)));
+  }
+
+  void withoutAPlatformNothingIsTrusted() {
+    CertificateServiceProxy none(nullptr);
+    QVERIFY(!test::waitFor(none.trustRootCertificate(root_)));
+    QVERIFY(!test::waitFor(none.verifyCertificate(root_)));
+    CertificateServiceProxy windows(std::make_unique<CertificateWinImpl>(runner_));
+    QVERIFY(test::waitFor(windows.trustRootCertificate(root_)));
+  }
+};
+
+QTEST_GUILESS_MAIN(CertificateServiceTest)
+#include "CertificateServiceTest.moc"
