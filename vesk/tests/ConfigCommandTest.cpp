@@ -102,8 +102,9 @@ class ConfigCommandTest : public QObject {
   void helpVersionAndUnknownCommands() {
     const Outcome help = velkor({"--help"});
     QCOMPARE(help.exitCode, 0);
-    for (const char *word : {"config", "VELKOR_PROJECT_DIR", "VELKOR_CONFIG_SERVER",
-                             "VELKOR_LOCAL_SERVICE_HOST", "VELKOR_VENDOR_API", "ENGINE_LOG"}) {
+    for (const char *word :
+         {"config", "VELKOR_PROJECT_DIR", "VELKOR_CONFIG_SERVER", "VELKOR_LOCAL_SERVICE_HOST",
+          "VELKOR_VENDOR_API", "VELKOR_HOSTS_FILE", "ENGINE_LOG"}) {
       QVERIFY2(help.out.contains(word), word);
     }
     QCOMPARE(velkor({}).out, help.out);

@@ -40,23 +40,28 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.localServiceHost, QStringLiteral("velkor.test"));
     QVERIFY(settings.configServer.isEmpty());
     QVERIFY(settings.vendorApi.isEmpty());
+    QCOMPARE(settings.hostsFile, QStringLiteral("/etc/hosts"));
   }
 
   void theEnvironmentOverridesTheFile() {
     writeFile(
-        jsonText("{'configServer': 'https://file.example/', 'localServiceHost': 'file.test'}"));
+        jsonText("{'configServer': 'https://file.example/', 'localServiceHost': 'file.test', "
+                 "'hostsFile': '/tmp/file-hosts'}"));
     const Settings fromFile = Settings::load(environment({}), "/nowhere");
     QCOMPARE(fromFile.projectDirectory, project_.path());
     QCOMPARE(fromFile.configServer, QUrl("https://file.example/"));
     QCOMPARE(fromFile.localServiceHost, QStringLiteral("file.test"));
+    QCOMPARE(fromFile.hostsFile, QStringLiteral("/tmp/file-hosts"));
 
     const Settings fromEnvironment =
         Settings::load(environment({{"VELKOR_CONFIG_SERVER", "https://env.example:8443"},
-                                    {"VELKOR_VENDOR_API", "https://stats.example"}}),
+                                    {"VELKOR_VENDOR_API", "https://stats.example"},
+                                    {"VELKOR_HOSTS_FILE", "/tmp/env-hosts"}}),
                        "/nowhere");
     QCOMPARE(fromEnvironment.configServer, QUrl("https://env.example:8443"));
     QCOMPARE(fromEnvironment.localServiceHost, QStringLiteral("file.test"));
     QCOMPARE(fromEnvironment.vendorApi, QUrl("https://stats.example"));
+    QCOMPARE(fromEnvironment.hostsFile, QStringLiteral("/tmp/env-hosts"));
   }
 
   void badValuesSayWhatIsWrong_data() {
@@ -81,7 +86,7 @@ class SettingsTest : public QObject {
         << (jsonText("{'configServr': 'https://x'}")) << ""
         << ""
         << "unknown setting \"configServr\"; the settings are configServer, localServiceHost, "
-           "vendorApi";
+           "vendorApi, hostsFile";
     QTest::newRow("number in file") << (jsonText("{'localServiceHost': 5}")) << ""
                                     << ""
                                     << "\"localServiceHost\" must be a text";

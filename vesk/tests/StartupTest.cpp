@@ -4,6 +4,7 @@
 
 #include "JsonText.h"
 #include "WaitFor.h"
+#include "domain/interfaces/IPACService.h"
 #include "service/IConfigService.h"
 #include "service/IPathService.h"
 #include "service/LogService.h"
@@ -13,6 +14,7 @@
 #include "startup/VESKRunner.h"
 #include "startup/task/AssetCopier.h"
 #include "usecase/ConfigUseCase.h"
+#include "usecase/HostsUseCase.h"
 #include "utils/Log.h"
 #include "utils/Toast.h"
 
@@ -63,6 +65,7 @@ class StartupTest : public QObject {
     Settings settings;
     settings.projectDirectory = project_.path();
     settings.localServiceHost = "velkor.test";
+    settings.hostsFile = project_.filePath("hosts");
     return VESKRunner::Options{settings, false, "1.0.0", assetRoot};
   }
 
@@ -106,8 +109,13 @@ class StartupTest : public QObject {
 
     ServiceRegistry &registry = ServiceRegistry::instance();
     QCOMPARE(registry.registrationOrder(),
-             (QStringList{"EntryPoint", "AppLauncher", "IPathService", "CertificateUseCase",
-                          "IConfigService", "ConfigUseCase", "AbsLogService"}));
+             (QStringList{"EntryPoint", "AppLauncher", "IPathService", "ICertificateService",
+                          "CertificateUseCase", "IHostsService", "HostsUseCase", "IConfigService",
+                          "ConfigUseCase", "ISystemProxyService", "SystemProxyUseCase",
+                          "IProcessService", "ProcessUseCase", "IPACService", "PACUseCase",
+                          "AbsLogService"}));
+    QCOMPARE(registry.get<HostsUseCase>()->getHostsPath(), project_.filePath("hosts"));
+    QVERIFY(registry.get<IPACService>() != registry.get<IPACService>());
     QCOMPARE(app->started, 1);
     showToast(QStringLiteral("证书已生成。"));
     QCOMPARE(app->toasts, QStringList{QStringLiteral("证书已生成。")});

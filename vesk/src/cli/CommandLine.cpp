@@ -38,6 +38,9 @@ QString helpText() {
       "                             pages (default: velkor.test)\n"
       "  VELKOR_VENDOR_API          (vendorApi) https:// base address for usage events\n"
       "                             (default: none are sent)\n"
+      "  VELKOR_HOSTS_FILE          (hostsFile) the hosts file that hosts mode edits\n"
+      "                             (default: /etc/hosts; on Windows the system drive's\n"
+      "                             \\Windows\\System32\\drivers\\etc\\hosts)\n"
       "  ENGINE_LOG                 the engine's log level (default: info)\n");
 }
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "Infrastructure/HostsService.h"
+
 namespace {
 
 struct Source {
@@ -18,6 +20,7 @@ const Source kConfigServer{QStringLiteral("VELKOR_CONFIG_SERVER"), QStringLitera
 const Source kLocalServiceHost{QStringLiteral("VELKOR_LOCAL_SERVICE_HOST"),
                                QStringLiteral("localServiceHost")};
 const Source kVendorApi{QStringLiteral("VELKOR_VENDOR_API"), QStringLiteral("vendorApi")};
+const Source kHostsFile{QStringLiteral("VELKOR_HOSTS_FILE"), QStringLiteral("hostsFile")};
 
 class Layers {
  public:
@@ -58,7 +61,7 @@ QJsonObject readSettingsFile(const QString &path) {
                                            : QStringLiteral("found another JSON value")));
   }
   const QJsonObject object = document.object();
-  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key};
+  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key, kHostsFile.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -108,6 +111,8 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.localServiceHost =
       hostName(layers.value(kLocalServiceHost, QLatin1String(kDefaultLocalServiceHost)));
   settings.vendorApi = httpsAddress(layers.value(kVendorApi, QString()));
+  settings.hostsFile =
+      layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
   return settings;
 }
 

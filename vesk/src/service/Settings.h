@@ -27,6 +27,9 @@ struct Settings {
   // VELKOR_VENDOR_API ("vendorApi"): the https:// base address of the usage
   // events; empty sends none.
   QUrl vendorApi;
+  // VELKOR_HOSTS_FILE ("hostsFile"): the hosts file the hosts mode edits;
+  // by default the system's (empty on a platform without one).
+  QString hostsFile;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QHostAddress>
+#include <memory>
+
+#include "domain/entities/VeskProcessInfo.h"
+#include "domain/enum/OsKind.h"
+
+class IProcessService;
+
+// The ports the local web service needs: whether one is free, which
+// process holds it, and ending that process.
+class ProcessUseCase {
+ public:
+  static constexpr quint16 kHttpsPort = 443;
+
+  ProcessUseCase(std::shared_ptr<IProcessService> processes, OsKind os);
+
+  // Whether a TCP listener can be opened at `port` right now, by default on
+  // every address (0.0.0.0), so that a holder on any one address counts.
+  // Never fails: a refusal is logged and answers false.
+  QCoro::Task<bool> isPortAvailable(quint16 port = kHttpsPort,
+                                    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4));
+  // The process listening on `port` on every address (macOS "*.443",
+  // Windows "0.0.0.0:443"; on Linux any address, "127.0.0.1:443" too), or
+  // the not-found value. Throws what the lookup throws.
+  QCoro::Task<VeskProcessInfo> findProcessByPort(quint16 port);
+  QCoro::Task<bool> killProcess(qint64 pid);
+
+ private:
+  std::shared_ptr<IProcessService> processes_;
+  OsKind os_;
+};
