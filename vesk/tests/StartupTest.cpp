@@ -107,6 +107,7 @@ class StartupTest : public QObject {
     ServiceRegistry &registry = ServiceRegistry::instance();
     QCOMPARE(registry.registrationOrder(),
              (QStringList{"EntryPoint", "AppLauncher", "IPathService", "CertificateUseCase",
+                          "IProxyServerService", "IMITMServerService", "ProxyServerUsecase",
                           "IConfigService", "ConfigUseCase", "AbsLogService"}));
     QCOMPARE(app->started, 1);
     showToast(QStringLiteral("证书已生成。"));

@@ -38,6 +38,8 @@ QString helpText() {
       "                             pages (default: velkor.test)\n"
       "  VELKOR_VENDOR_API          (vendorApi) https:// base address for usage events\n"
       "                             (default: none are sent)\n"
+      "  VELKOR_DYNAMIC_PORTS       (dynamicPorts) 1: every mode uses two free ports instead\n"
+      "                             of 80 and 443 (default: 0)\n"
       "  ENGINE_LOG                 the engine's log level (default: info)\n");
 }
 

@@ -27,6 +27,9 @@ struct Settings {
   // VELKOR_VENDOR_API ("vendorApi"): the https:// base address of the usage
   // events; empty sends none.
   QUrl vendorApi;
+  // VELKOR_DYNAMIC_PORTS ("dynamicPorts"): every mode, hosts mode included,
+  // runs the web service on two free ports instead of 80 and 443.
+  bool dynamicPorts = false;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";

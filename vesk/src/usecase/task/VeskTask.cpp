@@ -45,6 +45,7 @@ QCoro::Task<TaskResult> VeskTask::start() {
   if (state != VerifyState::verified) co_return TaskResult{TaskStatus::unVerify, std::nullopt};
 
   const QList<ServerResult> results = co_await proxyServerTask_->start();
+  serverResults_ = results;
   QStringList described;
   for (const ServerResult &result : results) described.append(result.toString());
   printD(QStringLiteral("serverResult:[") + described.join(QLatin1String(", ")) + QLatin1Char(']'));
