@@ -101,6 +101,8 @@ class ConfigUseCaseTest : public QObject {
              (QStringList{"steamcommunity.com", "store.steampowered.com", kLocalHost}));
     QVERIFY(config.proxies->last().forward == QStringLiteral("http://127.0.0.1/"));
     QVERIFY(config.mitmPortPath == path("mitm_port"));
+    // Later calls get the same cached configuration, whole.
+    for (int call = 0; call < 2; ++call) QCOMPARE(test::waitFor(useCase->getVeskConfig()), config);
     QCOMPARE(readAll(path("user_config.yaml")), QByteArray("proxies:\ncert:\nscripts:\n"));
     QVERIFY(readAll(path("config.yaml")).contains("  - host: steamcommunity.com\n"));
     // The root and a server certificate for every host, local service included.

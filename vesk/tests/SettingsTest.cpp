@@ -64,6 +64,17 @@ class SettingsTest : public QObject {
     QCOMPARE(fromEnvironment.hostsFile, QStringLiteral("/tmp/env-hosts"));
   }
 
+  void flagsReadAsYesOrNo() {
+    QVERIFY(!Settings::load(environment({}), "/nowhere").dynamicPorts);
+    writeFile(jsonText("{'dynamicPorts': true}"));
+    QVERIFY(Settings::load(environment({}), "/nowhere").dynamicPorts);
+    QVERIFY(!Settings::load(environment({{"VELKOR_DYNAMIC_PORTS", "0"}}), "/nowhere").dynamicPorts);
+    QVERIFY(
+        Settings::load(environment({{"VELKOR_DYNAMIC_PORTS", "yes"}}), "/nowhere").dynamicPorts);
+    QVERIFY(errorOf(environment({{"VELKOR_DYNAMIC_PORTS", "sometimes"}}))
+                .contains("VELKOR_DYNAMIC_PORTS must be 1 or 0"));
+  }
+
   void badValuesSayWhatIsWrong_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("variable");
@@ -86,7 +97,7 @@ class SettingsTest : public QObject {
         << (jsonText("{'configServr': 'https://x'}")) << ""
         << ""
         << "unknown setting \"configServr\"; the settings are configServer, localServiceHost, "
-           "vendorApi, hostsFile";
+           "vendorApi, hostsFile, dynamicPorts";
     QTest::newRow("number in file") << (jsonText("{'localServiceHost': 5}")) << ""
                                     << ""
                                     << "\"localServiceHost\" must be a text";

@@ -110,10 +110,11 @@ class StartupTest : public QObject {
     ServiceRegistry &registry = ServiceRegistry::instance();
     QCOMPARE(registry.registrationOrder(),
              (QStringList{"EntryPoint", "AppLauncher", "IPathService", "ICertificateService",
-                          "CertificateUseCase", "IHostsService", "HostsUseCase", "IConfigService",
-                          "ConfigUseCase", "ISystemProxyService", "SystemProxyUseCase",
-                          "IProcessService", "ProcessUseCase", "IPACService", "PACUseCase",
-                          "AbsLogService"}));
+                          "CertificateUseCase", "IHostsService", "HostsUseCase",
+                          "IProxyServerService", "IMITMServerService", "ProxyServerUsecase",
+                          "IConfigService", "ConfigUseCase", "ISystemProxyService",
+                          "SystemProxyUseCase", "IProcessService", "ProcessUseCase", "IPACService",
+                          "PACUseCase", "AbsLogService"}));
     QCOMPARE(registry.get<HostsUseCase>()->getHostsPath(), project_.filePath("hosts"));
     QVERIFY(registry.get<IPACService>() != registry.get<IPACService>());
     QCOMPARE(app->started, 1);

@@ -41,6 +41,8 @@ QString helpText() {
       "  VELKOR_HOSTS_FILE          (hostsFile) the hosts file that hosts mode edits\n"
       "                             (default: /etc/hosts; on Windows the system drive's\n"
       "                             \\Windows\\System32\\drivers\\etc\\hosts)\n"
+      "  VELKOR_DYNAMIC_PORTS       (dynamicPorts) 1: every mode uses two free ports instead\n"
+      "                             of 80 and 443 (default: 0)\n"
       "  ENGINE_LOG                 the engine's log level (default: info)\n");
 }
 

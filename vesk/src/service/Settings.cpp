@@ -21,6 +21,7 @@ const Source kLocalServiceHost{QStringLiteral("VELKOR_LOCAL_SERVICE_HOST"),
                                QStringLiteral("localServiceHost")};
 const Source kVendorApi{QStringLiteral("VELKOR_VENDOR_API"), QStringLiteral("vendorApi")};
 const Source kHostsFile{QStringLiteral("VELKOR_HOSTS_FILE"), QStringLiteral("hostsFile")};
+const Source kDynamicPorts{QStringLiteral("VELKOR_DYNAMIC_PORTS"), QStringLiteral("dynamicPorts")};
 
 class Layers {
  public:
@@ -38,6 +39,25 @@ class Layers {
       throw SettingsError(QStringLiteral("%1: \"%2\" must be a text").arg(filePath_, source.key));
     }
     return {fallback, source.variable};
+  }
+
+  // A yes/no setting: 1/true/yes or 0/false/no, or a JSON boolean in the file.
+  bool flag(const Source &source, bool fallback) const {
+    if (file_.value(source.key).isBool() && environment_.value(source.variable).isEmpty()) {
+      return file_.value(source.key).toBool();
+    }
+    const auto [text, origin] = value(source, QString());
+    if (text.isEmpty()) return fallback;
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("1") || word == QLatin1String("true") ||
+        word == QLatin1String("yes")) {
+      return true;
+    }
+    if (word == QLatin1String("0") || word == QLatin1String("false") ||
+        word == QLatin1String("no")) {
+      return false;
+    }
+    throw SettingsError(QStringLiteral("%1 must be 1 or 0, not \"%2\"").arg(origin, text));
   }
 
  private:
@@ -61,7 +81,8 @@ QJsonObject readSettingsFile(const QString &path) {
                                            : QStringLiteral("found another JSON value")));
   }
   const QJsonObject object = document.object();
-  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key, kHostsFile.key};
+  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key,
+                          kHostsFile.key, kDynamicPorts.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -113,6 +134,7 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.vendorApi = httpsAddress(layers.value(kVendorApi, QString()));
   settings.hostsFile =
       layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
+  settings.dynamicPorts = layers.flag(kDynamicPorts, false);
   return settings;
 }
 

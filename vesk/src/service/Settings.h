@@ -30,6 +30,9 @@ struct Settings {
   // VELKOR_HOSTS_FILE ("hostsFile"): the hosts file the hosts mode edits;
   // by default the system's (empty on a platform without one).
   QString hostsFile;
+  // VELKOR_DYNAMIC_PORTS ("dynamicPorts"): every mode, hosts mode included,
+  // runs the web service on two free ports instead of 80 and 443.
+  bool dynamicPorts = false;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";
