@@ -3,7 +3,7 @@
 // configuration server.
 #include <QtTest>
 
-#include "Infrastructure/cert/CertificateServiceProxy.h"
+#include "CertificateMaker.h"
 #include "JsonText.h"
 #include "RecordingLog.h"
 #include "TestHttpsServer.h"
@@ -63,17 +63,9 @@ class ConfigUseCaseTest : public QObject {
   std::shared_ptr<PathService> paths_;
   std::shared_ptr<RecordingLog> log_;
 
-  // Only its certificate generation is used here: no trust service, no
-  // configuration lookup.
-  std::shared_ptr<CertificateUseCase> makeCertificates() {
-    return std::make_shared<CertificateUseCase>(
-        paths_, EngineClient::instance(), std::make_shared<CertificateServiceProxy>(nullptr),
-        currentOs(), CertificateUseCase::ConfigUseCaseLookup());
-  }
-
   std::unique_ptr<ConfigUseCase> makeUseCase(const QString &version = "1.0.0") {
     auto service = std::make_shared<ConfigService>(network_, server_.baseUrl(), QString(), "macos");
-    return std::make_unique<ConfigUseCase>(service, paths_, makeCertificates(), kLocalHost,
+    return std::make_unique<ConfigUseCase>(service, paths_, certificateMaker(paths_), kLocalHost,
                                            version);
   }
 
@@ -115,8 +107,9 @@ class ConfigUseCaseTest : public QObject {
     auto useCase = makeUseCase();
     // A certificate of an earlier version that lacks the local service host.
     const QString certificate = paths_->getCertificatePath();
-    test::waitFor(makeCertificates()->generateCert({"steamcommunity.com", "store.steampowered.com"},
-                                                   paths_->getCertificateKeyPath(), certificate));
+    test::waitFor(
+        certificateMaker(paths_)->generateCert({"steamcommunity.com", "store.steampowered.com"},
+                                               paths_->getCertificateKeyPath(), certificate));
     test::waitFor(useCase->getVeskConfig());
     QVERIFY(namesIn(certificate).contains(kLocalHost));
 
