@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "RecordingLog.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "domain/interfaces/ICertificateService.h"
 #include "engine/EngineClient.h"
@@ -16,6 +17,9 @@ Q_DECLARE_METATYPE(OsKind)
 Q_DECLARE_METATYPE(CertificateState)
 
 namespace {
+
+using test::readAll;
+using test::writeAll;
 
 // What the operating system answers, and the files it was asked about.
 class FakeCertificateService : public ICertificateService {
@@ -42,17 +46,6 @@ class FakeCertificateService : public ICertificateService {
     return value == Answer::yes;
   }
 };
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString &path, const QString &content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content.toUtf8());
-}
 
 }  // namespace
 
@@ -144,10 +137,11 @@ class CertificateUseCaseTest : public QObject {
   }
 
   void withoutAConfiguredRoot() {
-    writeText(project_->filePath("user_config.yaml"),
-              QString("proxies:\ncert:\n  server:\n    certPath: %1/server_crt.crt\n"
-                      "    keyPath: %1/server.key\nscripts:\n")
-                  .arg(project_->path()));
+    writeAll(project_->filePath("user_config.yaml"),
+             QString("proxies:\ncert:\n  server:\n    certPath: %1/server_crt.crt\n"
+                     "    keyPath: %1/server.key\nscripts:\n")
+                 .arg(project_->path())
+                 .toUtf8());
     auto certificates = makeUseCase(OsKind::macos);
     QCOMPARE(toString(test::waitFor(certificates->ensureCertificateTrust())),
              toString(CertificateState::untrusted));

@@ -6,6 +6,7 @@
 #include "CertificateMaker.h"
 #include "JsonText.h"
 #include "RecordingLog.h"
+#include "TestFiles.h"
 #include "TestHttpsServer.h"
 #include "WaitFor.h"
 #include "engine/EngineClient.h"
@@ -16,6 +17,9 @@
 #include "utils/FileDigest.h"
 
 namespace {
+
+using test::readAll;
+using test::writeAll;
 
 const QString kLocalHost = QStringLiteral("velkor.test");
 
@@ -31,17 +35,6 @@ bool covers(const QStringList &names, const QStringList &hosts) {
     if (!names.contains(host)) return false;
   }
   return true;
-}
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString &path, const QByteArray &content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
 }
 
 QStringList hostsOf(const VeskConfig &config) {
@@ -122,8 +115,8 @@ class ConfigUseCaseTest : public QObject {
   void aUserProxyIsPickedUpOnceWithItsOwnCertificate() {
     auto useCase = makeUseCase();
     test::waitFor(useCase->getVeskConfig());
-    writeText(path("user_config.yaml"),
-              "proxies:\n  - host: my.example\n    forward: https://192.0.2.7/\n");
+    writeAll(path("user_config.yaml"),
+             "proxies:\n  - host: my.example\n    forward: https://192.0.2.7/\n");
 
     QStringList calls;
     const ConfigUseCase::CheckCallbacks callbacks{[&] { calls << "onChanged"; },
@@ -159,11 +152,11 @@ class ConfigUseCaseTest : public QObject {
   }
 
   void anUnreadableUserFileFallsBackToTheOfficialConfiguration() {
-    writeText(path("user_config.yaml"), "proxies: [unclosed\n");
+    writeAll(path("user_config.yaml"), "proxies: [unclosed\n");
     auto useCase = makeUseCase();
     QCOMPARE(hostsOf(test::waitFor(useCase->getVeskConfig())),
              (QStringList{"steamcommunity.com", "store.steampowered.com", kLocalHost}));
-    writeText(path("user_config.yaml"), "proxies:\n  - host: 443\n");
+    writeAll(path("user_config.yaml"), "proxies:\n  - host: 443\n");
     QCOMPARE(useCase->loadUserConfigYaml(), VeskConfig{});
   }
 
@@ -197,9 +190,9 @@ class ConfigUseCaseTest : public QObject {
             .arg(FileDigest::md5(kept), base, FileDigest::md5(fresh))
             .toUtf8());
     QDir().mkpath(path("scripts"));
-    writeText(path("scripts/kept.js"), kept);
-    writeText(path("scripts/extra.js"), "/* not official */");
-    writeText(path("scripts/notes.txt"), "not a script");
+    writeAll(path("scripts/kept.js"), kept);
+    writeAll(path("scripts/extra.js"), "/* not official */");
+    writeAll(path("scripts/notes.txt"), "not a script");
 
     auto useCase = makeUseCase();
     const VeskConfig config = test::waitFor(useCase->getVeskConfig());
@@ -219,7 +212,7 @@ class ConfigUseCaseTest : public QObject {
   void scriptListingPutsBaseScriptsFirst() {
     QDir().mkpath(path("scripts"));
     for (const char *name : {"a.js", "zbase.js", "m.js", "base.js", "b.json"}) {
-      writeText(path("scripts/") + name, "x");
+      writeAll(path("scripts/") + name, "x");
     }
     QCOMPARE(makeUseCase()->getJsScript(path("scripts")),
              (QStringList{path("scripts/base.js"), path("scripts/zbase.js"), path("scripts/a.js"),
@@ -252,7 +245,7 @@ class ConfigUseCaseTest : public QObject {
                                              "         'default_enable': true}]}"))
                       .arg(FileDigest::md5("one"), server_.baseUrl().toString())
                       .toUtf8());
-    writeText(path("config_cache"), jsonText("['one']"));
+    writeAll(path("config_cache"), jsonText("['one']"));
     auto useCase = makeUseCase();
     useCase->loadUserSettingCache();
     QCOMPARE(useCase->disabledScripts(), QStringList{"one"});

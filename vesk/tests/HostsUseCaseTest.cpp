@@ -7,6 +7,7 @@
 #include "RecordingLog.h"
 #include "RecordingShellRunner.h"
 #include "ServiceLogRecorder.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "service/PathService.h"
 #include "usecase/HostsUseCase.h"
@@ -15,19 +16,11 @@ Q_DECLARE_METATYPE(OsKind)
 
 namespace {
 
+using test::readAll;
+using test::writeAll;
+
 const QByteArray kStart = QStringLiteral("# Add by Velkor加速器").toUtf8();
 const QByteArray kEnd = QStringLiteral("# End by Velkor加速器").toUtf8();
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
 
 }  // namespace
 
@@ -88,7 +81,7 @@ class HostsUseCaseTest : public QObject {
     QCOMPARE(runner_->commands.first().program,
              os == OsKind::macos ? QString("/usr/bin/osascript") : QString("/usr/bin/pkexec"));
     QCOMPARE(readAll(hostsPath()),
-             written ? "127.0.0.1 localhost\n" + kStart + "\n127.0.0.1 alpha.test\n" + kEnd
+             written ? "127.0.0.1 localhost\n" + kStart + "\n127.0.0.1 alpha.test\n" + kEnd + "\n"
                      : (fileAppears ? QByteArray("127.0.0.1 localhost\n") : QByteArray()));
     QVERIFY(log_->has("modify hosts error: cannot read the hosts file " + hostsPath()));
     QCOMPARE(serviceLog.has("modify hosts permission error: "), !permissionGranted);
@@ -132,7 +125,7 @@ class HostsUseCaseTest : public QObject {
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(readAll(hostsPath()), "127.0.0.1 localhost\n" + kStart +
                                        "\n127.0.0.1 alpha.test\n127.0.0.1 *.beta-cdn.test\n" +
-                                       kEnd);
+                                       kEnd + "\n");
   }
 
   void windowsHelperThatFailsIsFalse() {

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "JsonText.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "domain/interfaces/IPACService.h"
 #include "service/IConfigService.h"
@@ -15,6 +16,7 @@
 #include "startup/task/AssetCopier.h"
 #include "usecase/ConfigUseCase.h"
 #include "usecase/HostsUseCase.h"
+#include "usecase/task/VeskTask.h"
 #include "utils/Log.h"
 #include "utils/Toast.h"
 
@@ -24,6 +26,8 @@ struct Counter {
 };
 
 namespace {
+
+using test::readAll;
 
 class RecordingApp : public EntryPoint {
  public:
@@ -48,11 +52,6 @@ class RecordingTask : public LaunchTask {
   QString name_;
   bool fails_;
 };
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -108,13 +107,19 @@ class StartupTest : public QObject {
     test::waitFor(VESKRunner::run(app, options()));
 
     ServiceRegistry &registry = ServiceRegistry::instance();
-    QCOMPARE(registry.registrationOrder(),
-             (QStringList{"EntryPoint", "AppLauncher", "IPathService", "ICertificateService",
-                          "CertificateUseCase", "IHostsService", "HostsUseCase",
-                          "IProxyServerService", "IMITMServerService", "ProxyServerUsecase",
-                          "IConfigService", "ConfigUseCase", "ISystemProxyService",
-                          "SystemProxyUseCase", "IProcessService", "ProcessUseCase", "IPACService",
-                          "PACUseCase", "AbsLogService"}));
+    QCOMPARE(
+        registry.registrationOrder(),
+        (QStringList{
+            "EntryPoint",          "AppLauncher",        "IPathService",    "ICertificateService",
+            "CertificateUseCase",  "IHostsService",      "HostsUseCase",    "IProxyServerService",
+            "IMITMServerService",  "ProxyServerUsecase", "IConfigService",  "ConfigUseCase",
+            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase",
+            "IPACService",         "PACUseCase",         "SystemProxyTask", "HostsProxyTask",
+            "PACProxyTask",        "AbsLogService"}));
+    // Each mode's run is one shared object, of its own kind.
+    QCOMPARE(registry.get<PACProxyTask>(), registry.get<PACProxyTask>());
+    QCOMPARE(keyOf(registry.get<HostsProxyTask>()->pattern()), QStringLiteral("hosts"));
+    QCOMPARE(keyOf(registry.get<SystemProxyTask>()->pattern()), QStringLiteral("system"));
     QCOMPARE(registry.get<HostsUseCase>()->getHostsPath(), project_.filePath("hosts"));
     QVERIFY(registry.get<IPACService>() != registry.get<IPACService>());
     QCOMPARE(app->started, 1);

@@ -10,15 +10,13 @@
 #include "Infrastructure/utils/ShellRunner.h"
 #include "RecordingShellRunner.h"
 #include "ServiceLogRecorder.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "test_certificates.h"
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readAll;
 
 // The AppleScript that has Terminal install `path`: the path is one
 // single-quoted word of the shell command, which is an AppleScript string.

@@ -8,25 +8,18 @@
 #include "Infrastructure/HostsService.h"
 #include "RecordingShellRunner.h"
 #include "ServiceLogRecorder.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 
 Q_DECLARE_METATYPE(OsKind)
 
 namespace {
 
+using test::readAll;
+using test::writeAll;
+
 const QString kStart = QStringLiteral("# Add by Velkor加速器");
 const QString kEnd = QStringLiteral("# End by Velkor加速器");
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
 
 }  // namespace
 
@@ -55,14 +48,14 @@ class HostsTest : public QObject {
     const QByteArray start = kStart.toUtf8();
     const QByteArray end = kEnd.toUtf8();
     const QStringList two{"127.0.0.1 alpha.test", "127.0.0.1 beta.test"};
-    QTest::newRow("no block: appended at the end, final line break dropped")
+    QTest::newRow("no block: appended at the end, final line break kept")
         << QByteArray("127.0.0.1 localhost\n::1 localhost\n") << two
         << "127.0.0.1 localhost\n::1 localhost\n" + start +
-               "\n127.0.0.1 alpha.test\n127.0.0.1 beta.test\n" + end;
+               "\n127.0.0.1 alpha.test\n127.0.0.1 beta.test\n" + end + "\n";
     QTest::newRow("block replaced in place, lines around it untouched")
         << "# top\r\n" + start + "\r\n127.0.0.1 old.test\r\n" + end + "\r\n10.0.0.1 nas\r\n"
         << QStringList{"127.0.0.1 new.test"}
-        << "# top\n" + start + "\n127.0.0.1 new.test\n" + end + "\n10.0.0.1 nas";
+        << "# top\n" + start + "\n127.0.0.1 new.test\n" + end + "\n10.0.0.1 nas\n";
     QTest::newRow("end marker before start marker: a new block after everything")
         << "a\n" + end + "\nb\n" + start + "\nc" << QStringList{"127.0.0.1 alpha.test"}
         << "a\n" + end + "\nb\n" + start + "\nc\n" + start + "\n127.0.0.1 alpha.test\n" + end;
@@ -71,9 +64,9 @@ class HostsTest : public QObject {
         << "a\n" + start + "\n" + start + "\n127.0.0.1 alpha.test\n" + end;
     QTest::newRow("empty list removes a valid block")
         << "a\n" + start + "\n127.0.0.1 old.test\n" + end + "\nb\n"
-        << QStringList{} << QByteArray("a\nb");
+        << QStringList{} << QByteArray("a\nb\n");
     QTest::newRow("empty list without a block appends one empty line")
-        << QByteArray("a\n") << QStringList{} << "a\n" + start + "\n\n" + end;
+        << QByteArray("a\n") << QStringList{} << "a\n" + start + "\n\n" + end + "\n";
     QTest::newRow("the last of two blocks is the one replaced")
         << start + "\n127.0.0.1 one.test\n" + end + "\n" + start + "\n127.0.0.1 two.test\n" + end
         << QStringList{"127.0.0.1 three.test"}
@@ -98,7 +91,7 @@ class HostsTest : public QObject {
     hosts.modifyHosts({"127.0.0.1 alpha.test"});
     QCOMPARE(readAll(hostsPath_), once);
     hosts.modifyHosts({});
-    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost"));
+    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost\n"));
   }
 
   void aMissingFileIsAnErrorThatNamesIt() {
@@ -241,18 +234,18 @@ class HostsTest : public QObject {
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(readAll(hostsPath_), "127.0.0.1 localhost\n" + kStart.toUtf8() +
                                       "\n127.0.0.1 alpha.test\n127.0.0.1 beta.test\n" +
-                                      kEnd.toUtf8());
+                                      kEnd.toUtf8() + "\n");
 
     helper.start(VESK_HELPER_CLI, {"mix", "--hosts="});
     QVERIFY(helper.waitForFinished());
     QCOMPARE(helper.exitCode(), 0);
-    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost"));
+    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost\n"));
 
     helper.start(VESK_HELPER_CLI, {"mix", "--hosts=127.0.0.1#a;b"});
     QVERIFY(helper.waitForFinished());
     QCOMPARE(helper.exitCode(), 2);
     QVERIFY(helper.readAllStandardError().contains("is not an entry"));
-    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost"));
+    QCOMPARE(readAll(hostsPath_), QByteArray("127.0.0.1 localhost\n"));
   }
 };
 

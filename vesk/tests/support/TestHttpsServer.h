@@ -31,6 +31,10 @@ class TestHttpsServer : public QObject {
   QString rootCertificatePath() const { return rootCertificate_; }
   // How many requests asked for `path`.
   int requestsFor(const QString &path) const { return requests_.value(path); }
+  // A header of the last request for `path` (name in lower case).
+  QByteArray lastHeader(const QString &path, const QByteArray &name) const {
+    return lastHeaders_.value(path).value(name);
+  }
   // Makes this process trust the test CA for every later TLS connection.
   void trustInThisProcess() const;
 
@@ -43,4 +47,5 @@ class TestHttpsServer : public QObject {
   QHash<QString, Answer> answers_;
   Answer fallback_{"not found", "text/plain", 404};
   QHash<QString, int> requests_;
+  QHash<QString, QHash<QByteArray, QByteArray>> lastHeaders_;
 };

@@ -43,7 +43,11 @@ QString HostsBlock::apply(const QString &content, const QStringList &entries) {
       lines.insert(start, kStartMarker);
     }
   }
-  return lines.join(QLatin1Char('\n'));
+  // A file that ended with a line break keeps it, so that a line another
+  // program appends later does not run on into the last one.
+  const bool endedWithBreak =
+      content.endsWith(QLatin1Char('\n')) || content.endsWith(QLatin1Char('\r'));
+  return lines.join(QLatin1Char('\n')) + (endedWithBreak ? QStringLiteral("\n") : QString());
 }
 
 void HostsBlock::rewriteFile(const QString &path, const QStringList &entries) {
