@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "Gzip.h"
 #include "TestFiles.h"
 #include "TestHttpsServer.h"
 #include "VelkorProcess.h"
@@ -59,12 +60,76 @@ class RunCommandTest : public QObject {
                  .toUtf8());
   }
 
+  // Runs a client program to its end; the upstream answers on this thread,
+  // so the event loop runs meanwhile.
+  std::pair<int, QByteArray> runClient(
+      const QString &program, const QStringList &arguments,
+      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(program, arguments);
+    QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 90'000);
+    if (client.state() != QProcess::NotRunning) {
+      client.kill();
+      client.waitForFinished();
+      return {-1, program.toUtf8() + " did not finish"};
+    }
+    return {client.exitCode(), client.readAllStandardOutput() + client.readAllStandardError()};
+  }
+
   std::pair<int, QByteArray> curl(const QStringList &arguments) {
-    // The upstream answers on this thread: the loop runs while curl does.
-    QProcess curl;
-    curl.start("curl", QStringList{"--silent", "--show-error", "--max-time", "30"} + arguments);
-    QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 60'000);
-    return {curl.exitCode(), curl.readAllStandardOutput() + curl.readAllStandardError()};
+    return runClient("curl",
+                     QStringList{"--silent", "--show-error", "--max-time", "30"} + arguments);
+  }
+
+  // A GNOME proxy setting as the run's private settings store holds it.
+  QString gnomeSetting(const QString &schema, const QString &key) {
+    const auto [code, value] = runClient("gsettings", {"get", schema, key}, environment());
+    return code == 0 ? QString::fromUtf8(value).trimmed() : QStringLiteral("(unreadable)");
+  }
+
+  // A page of steam.test, gzip-compressed as the real sites send it, and a
+  // user script that marks it.
+  void serveThePageAndItsScript() {
+    upstream_.answer("/page.html",
+                     {gzipped("<!doctype html><html><head><title>steam.test</title></head>"
+                              "<body><p>hello from upstream</p></body></html>"),
+                      "text/html; charset=utf-8", 200, "gzip"});
+    writeAll(path("mark.js"),
+             "// ==UserScript==\n"
+             "// @match https://steam\\.test/\n"
+             "// ==/UserScript==\n"
+             "var mark = document.createElement('p');\n"
+             "mark.id = 'injected';\n"
+             "mark.textContent = 'changed by the user script';\n"
+             "document.body.appendChild(mark);\n");
+    writeAll(project() + "/user_config.yaml",
+             QStringLiteral("proxies:\n  - host: steam.test\n    forward: %1/\nscripts:\n"
+                            "  - path: %2\n")
+                 .arg(upstream_.baseUrl().toString(), path("mark.js"))
+                 .toUtf8());
+  }
+
+  // Headless Chromium with a fresh profile whose NSS database trusts only
+  // the run's root; the page's DOM as Chromium dumps it.
+  std::pair<int, QByteArray> loadInChromium(const QStringList &proxyOptions, const QString &url) {
+    const QString nss = "sql:" + path("browser/.pki/nssdb");
+    QDir().mkpath(path("browser/.pki/nssdb"));
+    if (runClient("certutil", {"-d", nss, "-N", "--empty-password"}).first != 0 ||
+        runClient("certutil", {"-d", nss, "-A", "-t", "C,,", "-n", "velkor-test-root", "-i",
+                               project() + "/certificates/root_crt.crt"})
+                .first != 0) {
+      return {-1, "certutil could not make the browser's NSS database"};
+    }
+    QProcessEnvironment browser = QProcessEnvironment::systemEnvironment();
+    browser.insert("HOME", path("browser"));
+    return runClient("chromium",
+                     QStringList{"--headless", "--no-sandbox", "--disable-gpu",
+                                 "--disable-background-networking", "--disable-component-update",
+                                 "--disable-sync", "--no-first-run",
+                                 "--user-data-dir=" + path("browser/profile"), "--dump-dom"} +
+                         proxyOptions + QStringList{url},
+                     browser);
   }
 
  private slots:
@@ -142,6 +207,72 @@ class RunCommandTest : public QObject {
     QVERIFY2(run.errors().contains(QStringLiteral("hosts文件修改失败!")), qPrintable(run.errors()));
     QVERIFY(run.errors().contains("velkor run: the machine could not be prepared"));
     QVERIFY(!QFile::exists(project() + "/run_state.json"));
+  }
+
+  void pacModeServesThePageWithTheUsersScriptInChromium() {
+    if (QStandardPaths::findExecutable("chromium").isEmpty() ||
+        QStandardPaths::findExecutable("certutil").isEmpty()) {
+      QSKIP("chromium and certutil (libnss3-tools) are needed");
+    }
+    serveThePageAndItsScript();
+    VelkorProcess run(environment());
+    run.start({"run", "--skip-cert-check"});
+    const QString pac =
+        run.waitForLine("PAC address: ").mid(QStringLiteral("PAC address: ").size());
+    QVERIFY2(pac.startsWith("http://127.0.0.1:"), qPrintable(run.output() + run.errors()));
+    QVERIFY(run.output().startsWith(QStringLiteral("mode: PAC代理模式 (pac)\n")));
+
+    const auto [code, dom] =
+        loadInChromium({"--proxy-pac-url=" + pac}, "https://steam.test/page.html");
+    QVERIFY2(code == 0, dom.constData());
+    QVERIFY2(dom.contains("hello from upstream"), dom.constData());
+    QVERIFY2(dom.contains("<p id=\"injected\">changed by the user script</p>"), dom.constData());
+    QCOMPARE(upstream_.lastHeader("/page.html", "host"), QByteArray("steam.test"));
+    QCOMPARE(run.stopWith(SIGINT), 0);
+  }
+
+  void systemModePointsTheDesktopAtTheProxyAndRestoresIt() {
+    const QString proxy = QStringLiteral("org.gnome.system.proxy");
+    VelkorProcess run(environment());
+    run.start({"run", "--mode", "system", "--skip-cert-check"});
+    const QString line = run.waitForLine("intercepting proxy: 127.0.0.1:");
+    QVERIFY2(!line.isEmpty(), qPrintable(run.output() + run.errors()));
+    const QString port = line.section(':', 2).trimmed();
+    QVERIFY2(!run.waitForLine("accelerating").isEmpty(), qPrintable(run.errors()));
+
+    QCOMPARE(gnomeSetting(proxy, "mode"), QStringLiteral("'manual'"));
+    QCOMPARE(gnomeSetting(proxy + ".https", "host"), QStringLiteral("'127.0.0.1'"));
+    QCOMPARE(gnomeSetting(proxy + ".https", "port"), port);
+    const auto [code, body] =
+        curl({"--proxy", "http://127.0.0.1:" + port, "--cacert",
+              project() + "/certificates/root_crt.crt", "https://steam.test/hello"});
+    QVERIFY2(code == 0 && body == "hello through velkor", body.constData());
+
+    QCOMPARE(run.stopWith(SIGTERM), 0);
+    QCOMPARE(gnomeSetting(proxy, "mode"), QStringLiteral("'none'"));
+  }
+
+  void checkTellsEachItemsStateAndWhatToDo() {
+    VelkorProcess check(environment());
+    check.start({"check", "--mode", "hosts"});
+    QCOMPARE(check.waitForExit(), 1);
+    const QStringList lines = check.output().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), "ok     hosts file " + hostsFile() + ": can be written");
+    QVERIFY(lines.at(1).startsWith("ok     port 443: not needed"));
+    QVERIFY2(lines.at(2).startsWith("failed root certificate: not trusted") &&
+                 lines.at(2).contains("velkor check --fix"),
+             qPrintable(lines.at(2)));
+
+    QFile::remove(hostsFile());
+    QDir().mkpath(hostsFile());
+    VelkorProcess unwritable(environment());
+    unwritable.start({"check", "--mode", "hosts"});
+    QCOMPARE(unwritable.waitForExit(), 1);
+    QVERIFY2(unwritable.output().startsWith("failed hosts file " + hostsFile() +
+                                            ": cannot be written; 'velkor check --mode hosts "
+                                            "--fix' allows it"),
+             qPrintable(unwritable.output()));
   }
 
   void badOptionsAreRefused() {

@@ -1,6 +1,9 @@
-// The hosts file: the block rules on a temporary file, the mode-bit check,
+// The hosts file: the block rules on a temporary file, the access check,
 // the permission change per platform, the helper's arguments and the
 // helper program itself.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "Infrastructure/HostsBlock.h"
@@ -20,6 +23,42 @@ using test::writeAll;
 
 const QString kStart = QStringLiteral("# Add by Velkor加速器");
 const QString kEnd = QStringLiteral("# End by Velkor加速器");
+
+QFileDevice::Permissions permissionsOf(int mode) {
+  const std::pair<int, QFileDevice::Permission> bits[] = {
+      {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner},
+      {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup},
+      {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}};
+  QFileDevice::Permissions permissions;
+  for (const auto &[bit, permission] : bits) {
+    if (mode & bit) permissions |= permission;
+  }
+  return permissions;
+}
+
+// Root may read and write every file, so when the test runs as root the
+// check runs in a child process that is the ordinary user "nobody", owner
+// of the file, behind a folder that lets everyone through as /etc does.
+// The child's exit code is the check's.
+template <typename Check>
+int asOrdinaryUser(const QString &path, Check check) {
+  if (geteuid() != 0) return check();
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther)) return -1;
+  constexpr uid_t kNobody = 65534;
+  if (QFileInfo::exists(path) && ::chown(QFile::encodeName(path).constData(), kNobody, kNobody)) {
+    return -1;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+      ::_exit(100);
+    ::_exit(check());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 }  // namespace
 
@@ -122,32 +161,38 @@ class HostsTest : public QObject {
              QString("D:\\Windows\\System32\\drivers\\etc\\hosts"));
   }
 
-  void theModeBitsDecide_data() {
+  // What the user running the application may do decides, not whether a
+  // bit is set for someone: a root-owned 0644 hosts file is not writable
+  // for an ordinary user.
+  void whatThisUserMayDoDecides_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("granted");
     QTest::addColumn<QString>("logged");
     QTest::newRow("0644") << 0644 << true << "isReadable: true, isWritable: true";
     QTest::newRow("0444") << 0444 << false << "isReadable: true, isWritable: false";
     QTest::newRow("0200") << 0200 << false << "isReadable: false, isWritable: true";
-    QTest::newRow("0060") << 0060 << true << "isReadable: true, isWritable: true";
+    QTest::newRow("group and others only")
+        << 0066 << false << "isReadable: false, isWritable: false";
+    QTest::newRow("a folder") << -1 << false << "isReadable: false, isWritable: false";
+    QTest::newRow("missing") << -2 << false << "isReadable: false, isWritable: false";
   }
-  void theModeBitsDecide() {
+  void whatThisUserMayDoDecides() {
     QFETCH(int, mode);
     QFETCH(bool, granted);
     QFETCH(QString, logged);
-    writeAll(hostsPath_, "127.0.0.1 localhost\n");
-    QFileDevice::Permissions permissions;
-    const std::pair<int, QFileDevice::Permission> bits[] = {
-        {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner},
-        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup},
-        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}};
-    for (const auto &[bit, permission] : bits) {
-      if (mode & bit) permissions |= permission;
+    if (mode == -1) QVERIFY(QDir().mkpath(hostsPath_));
+    if (mode >= 0) {
+      writeAll(hostsPath_, "127.0.0.1 localhost\n");
+      QVERIFY(QFile::setPermissions(hostsPath_, permissionsOf(mode)));
     }
-    QVERIFY(QFile::setPermissions(hostsPath_, permissions));
-    ServiceLogRecorder log;
-    QCOMPARE(service().hasHostsAccessPermissions(), granted);
-    QCOMPARE(log.messages, QStringList{logged});
+    // Bit 1: the answer; bit 2: the log line was the expected one.
+    const int seen = asOrdinaryUser(hostsPath_, [&] {
+      ServiceLogRecorder log;
+      const bool answer = service().hasHostsAccessPermissions();
+      return (answer ? 1 : 0) | (log.messages == QStringList{logged} ? 2 : 0);
+    });
+    QCOMPARE(seen, (granted ? 1 : 0) | 2);
+    if (mode == -1) QVERIFY(QDir(hostsPath_).removeRecursively());
   }
 
   void thePermissionChangePerPlatform_data() {

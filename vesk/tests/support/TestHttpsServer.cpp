@@ -54,9 +54,12 @@ void TestHttpsServer::serve() {
       }
       lastHeaders_.insert(path, headers);
       const Answer answer = answers_.value(path, fallback_);
+      const QByteArray encoding = answer.contentEncoding.isEmpty()
+                                      ? QByteArray()
+                                      : "Content-Encoding: " + answer.contentEncoding + "\r\n";
       socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                    " X\r\nContent-Type: " + answer.contentType +
-                    "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                    " X\r\nContent-Type: " + answer.contentType + "\r\n" + encoding +
+                    "Content-Length: " + QByteArray::number(answer.body.size()) +
                     "\r\nConnection: close\r\n\r\n" + answer.body);
       socket->disconnectFromHost();
     });

@@ -19,6 +19,8 @@ class TestHttpsServer : public QObject {
     QByteArray body;
     QByteArray contentType = "application/json";
     int status = 200;
+    // Sent as Content-Encoding when set; `body` is then already encoded.
+    QByteArray contentEncoding;
   };
 
   TestHttpsServer();
