@@ -7,10 +7,12 @@ build_packages=(
   g++ cmake ninja-build pkg-config
   libboost1.81-dev libboost-url1.81-dev libboost-json1.81-dev
   libssl-dev libnghttp2-dev libre2-dev zlib1g-dev libspdlog-dev libfmt-dev libc-ares-dev
+  qt6-base-dev qcoro-qt6-dev libyaml-cpp-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl curl nghttp2-client chromium libnss3-tools
+  libglib2.0-bin gsettings-desktop-schemas iproute2
 )
 
 wanted=("${build_packages[@]}")

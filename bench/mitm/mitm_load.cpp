@@ -1,18 +1,26 @@
-// A load client for intercepting proxies, and the TLS origin it loads.
+// A load client for intercepting proxies, and the origin it loads.
 //
-//   mitm_load load   PROXY_PORT|0 ORIGIN_AUTHORITY PATH CONNECTIONS SECONDS
-//   mitm_load certs  PROXY_PORT COUNT
-//   mitm_load origin PORT CERT KEY BODY_BYTES
+//   mitm_load load     PROXY_PORT|0 ORIGIN_AUTHORITY PATH CONNECTIONS SECONDS
+//   mitm_load download PROXY_PORT|0 ORIGIN_AUTHORITY PATH CONNECTIONS SECONDS
+//   mitm_load certs    PROXY_PORT COUNT
+//   mitm_load origin   PORT CERT|- KEY|- BODY_BYTES
 //
 // "load": every connection opens a CONNECT tunnel through the proxy (or, with
 // port 0, goes straight to the origin), shakes hands with TLS once and then
 // sends GET requests one after another on that keep-alive connection, until
 // SECONDS are over. Prints one line of JSON: requests, requests/s, p50/p99
 // latency in microseconds, failures.
+// "download": the same connections, but the answers are large and only
+// counted (read piece by piece into one buffer). Prints one line of JSON:
+// bytes, MB/s, this process's CPU time in ms, failures.
 // "certs": times CONNECT + TLS handshakes to COUNT host names the proxy has
-// never seen (its per-host certificate is made during the handshake).
-// "origin": a TLS keep-alive origin on 127.0.0.1:PORT answering every request
-// with BODY_BYTES bytes; runs until killed.
+// not seen in this run: h0.bench.test, h1.bench.test, ... (its per-host
+// certificate is made during the handshake).
+// "origin": a keep-alive origin on 127.0.0.1:PORT answering every request
+// with BODY_BYTES bytes, over TLS with CERT and KEY, or plain HTTP with "-";
+// runs until killed.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -115,16 +123,77 @@ int load(unsigned short proxy_port, const std::string &origin, const std::string
   return 0;
 }
 
+long cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval &t) { return t.tv_sec * 1000L + t.tv_usec / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int download(unsigned short proxy_port, const std::string &origin, const std::string &path,
+             int connections, int seconds) {
+  ssl::context context(ssl::context::tls_client);
+  context.set_verify_mode(ssl::verify_none);
+  const long cpu_before = cpu_ms();
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::seconds(seconds);
+  const auto origin_port =
+      static_cast<unsigned short>(std::stoi(origin.substr(origin.rfind(':') + 1)));
+  std::atomic<long long> bytes{0};
+  std::atomic<long> failures{0};
+  std::vector<std::thread> workers;
+  for (int c = 0; c < connections; ++c) {
+    workers.emplace_back([&] {
+      try {
+        asio::io_context io;
+        ssl::stream<asio::ip::tcp::socket> stream(proxy_port == 0
+                                                      ? open_socket(io, origin_port, "")
+                                                      : open_socket(io, proxy_port, origin),
+                                                  context);
+        SSL_set_tlsext_host_name(stream.native_handle(), host_of(origin).c_str());
+        stream.handshake(ssl::stream_base::client);
+        http::request<http::empty_body> request(http::verb::get, path, 11);
+        request.set(http::field::host, origin);
+        boost::beast::flat_buffer buffer;
+        std::vector<char> piece(256 * 1024);
+        while (Clock::now() < deadline) {
+          http::write(stream, request);
+          http::response_parser<http::buffer_body> parser;
+          parser.body_limit(boost::none);
+          http::read_header(stream, buffer, parser);
+          if (parser.get().result_int() != 200) {
+            ++failures;
+            break;
+          }
+          while (!parser.is_done()) {
+            parser.get().body().data = piece.data();
+            parser.get().body().size = piece.size();
+            boost::system::error_code ec;
+            http::read(stream, buffer, parser, ec);
+            if (ec && ec != http::error::need_buffer) throw boost::system::system_error(ec);
+            bytes += static_cast<long long>(piece.size() - parser.get().body().size);
+          }
+        }
+      } catch (const std::exception &) {
+        ++failures;
+      }
+    });
+  }
+  for (auto &worker : workers) worker.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("{\"bytes\": %lld, \"mb_per_s\": %.1f, \"cpu_ms\": %ld, \"failures\": %ld}\n",
+              bytes.load(), static_cast<double>(bytes.load()) / 1e6 / elapsed,
+              cpu_ms() - cpu_before, failures.load());
+  return 0;
+}
+
 int certs(unsigned short proxy_port, int count) {
   ssl::context context(ssl::context::tls_client);
   context.set_verify_mode(ssl::verify_none);
   asio::io_context io;
   std::vector<long> times;
-  const long run = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-          .count());
   for (int i = 0; i < count; ++i) {
-    const std::string host = "h" + std::to_string(run) + "-" + std::to_string(i) + ".bench.test";
+    const std::string host = "h" + std::to_string(i) + ".bench.test";
     const auto start = Clock::now();
     ssl::stream<asio::ip::tcp::socket> stream(open_socket(io, proxy_port, host + ":443"), context);
     SSL_set_tlsext_host_name(stream.native_handle(), host.c_str());
@@ -136,32 +205,44 @@ int certs(unsigned short proxy_port, int count) {
   return 0;
 }
 
+// Answers every request on `stream` with `answer` (head and body) until the
+// client goes away.
+template <class Stream>
+void serve_answers(Stream &stream, const std::string &answer) {
+  boost::beast::flat_buffer buffer;
+  for (;;) {
+    http::request<http::string_body> request;
+    http::read(stream, buffer, request);
+    asio::write(stream, asio::buffer(answer));
+  }
+}
+
 int origin(unsigned short port, const std::string &certificate, const std::string &key,
            std::size_t size) {
+  const bool tls = certificate != "-";
   ssl::context context(ssl::context::tls_server);
-  context.use_certificate_chain_file(certificate);
-  context.use_private_key_file(key, ssl::context::pem);
+  if (tls) {
+    context.use_certificate_chain_file(certificate);
+    context.use_private_key_file(key, ssl::context::pem);
+  }
   asio::io_context io;
   asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), port});
-  const std::string body(size, 'x');
+  const std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+      std::to_string(size) + "\r\n\r\n" + std::string(size, 'x');
   for (;;) {
     asio::ip::tcp::socket socket(io);
     acceptor.accept(socket);
-    std::thread([&context, &body, socket = std::move(socket)]() mutable {
+    std::thread([&context, &answer, tls, socket = std::move(socket)]() mutable {
       try {
         socket.set_option(asio::ip::tcp::no_delay(true));
+        if (!tls) {
+          serve_answers(socket, answer);
+          return;
+        }
         ssl::stream<asio::ip::tcp::socket> stream(std::move(socket), context);
         stream.handshake(ssl::stream_base::server);
-        boost::beast::flat_buffer buffer;
-        for (;;) {
-          http::request<http::string_body> request;
-          http::read(stream, buffer, request);
-          http::response<http::string_body> response(http::status::ok, 11);
-          response.set(http::field::content_type, "application/octet-stream");
-          response.body() = body;
-          response.prepare_payload();
-          http::write(stream, response);
-        }
+        serve_answers(stream, answer);
       } catch (const std::exception &) {
         // The client went away.
       }
@@ -178,6 +259,10 @@ int main(int argc, char **argv) {
       return load(static_cast<unsigned short>(std::stoi(args[1])), args[2], args[3],
                   std::stoi(args[4]), std::stoi(args[5]));
     }
+    if (args.size() == 6 && args[0] == "download") {
+      return download(static_cast<unsigned short>(std::stoi(args[1])), args[2], args[3],
+                      std::stoi(args[4]), std::stoi(args[5]));
+    }
     if (args.size() == 3 && args[0] == "certs") {
       return certs(static_cast<unsigned short>(std::stoi(args[1])), std::stoi(args[2]));
     }
@@ -191,7 +276,8 @@ int main(int argc, char **argv) {
   }
   std::fprintf(stderr,
                "usage: mitm_load load PROXY_PORT|0 AUTHORITY PATH CONNECTIONS SECONDS\n"
+               "       mitm_load download PROXY_PORT|0 AUTHORITY PATH CONNECTIONS SECONDS\n"
                "       mitm_load certs PROXY_PORT COUNT\n"
-               "       mitm_load origin PORT CERT KEY BODY_BYTES\n");
+               "       mitm_load origin PORT CERT|- KEY|- BODY_BYTES\n");
   return 2;
 }

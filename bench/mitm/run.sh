@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The engine's intercepting proxy against mitmproxy (mitmdump) with the same
-# root CA and the same local TLS origin, through CONNECT + TLS keep-alive
-# connections. Prints requests/s, p50/p99 latency and peak RSS of each proxy,
-# the engine's figures as ratios to mitmproxy's, the latency a proxy adds over
-# a direct request, and the time to a first-sight host certificate.
+# root CA, through CONNECT + TLS keep-alive connections. Both decrypt the
+# browser's TLS and send the requests as plain HTTP to the same local origin,
+# which stands where the engine's web service is (the engine intercepts only
+# the hosts it proxies, and sends their requests there). Prints requests/s,
+# p50/p99 latency and peak RSS of each proxy, the engine's figures as ratios
+# to mitmproxy's, the latency a proxy adds over a direct request to the TLS
+# origin, and the time to a first-sight host certificate.
 #
 #   bench/mitm/run.sh [seconds] [connections]
 #
@@ -31,12 +34,22 @@ cat "$work/certs/root.key" "$work/certs/root_crt.crt" >"$work/mitmproxy/mitmprox
 origin_port=$(free_port)
 "$work/mitm_load" origin "$origin_port" "$work/certs/server_crt.crt" "$work/certs/server.key" 1024 &
 pids+=($!)
+plain_port=$(free_port)
+"$work/mitm_load" origin "$plain_port" - - 1024 &
+pids+=($!)
 wait_port "$origin_port"
+wait_port "$plain_port"
 origin="localhost:$origin_port"
+plain="127.0.0.1:$plain_port"
 
-SSL_CERT_FILE="$work/certs/root_crt.crt" ENGINE_LOG=warn "$engine" mitm \
-  --server-host 127.0.0.1:1 --ca "$work/certs/root_crt.crt" --ca-key "$work/certs/root.key" \
-  --port-file "$work/engine.port" >"$work/engine.out" 2>&1 &
+# The engine intercepts the origin's host and the certificate test's hosts
+# (h0.bench.test, ...), as it would proxied hosts.
+cert_hosts=50
+proxied=(--proxy "localhost=http://$plain/")
+for ((i = 0; i < cert_hosts; i++)); do proxied+=(--proxy "h$i.bench.test=http://$plain/"); done
+ENGINE_LOG=warn "$engine" mitm \
+  --server-host "$plain" --ca "$work/certs/root_crt.crt" --ca-key "$work/certs/root.key" \
+  --port-file "$work/engine.port" "${proxied[@]}" >"$work/engine.out" 2>&1 &
 pids+=($!)
 engine_pid=$!
 for _ in $(seq 100); do [[ -s "$work/engine.port" ]] && break; sleep 0.1; done
@@ -45,10 +58,11 @@ wait_port "$engine_port"
 
 mitm_port=$(free_port)
 # connection_strategy=lazy: mitmproxy then makes a host certificate without
-# first asking the origin for its own, as the engine does.
+# first asking the origin for its own, as the engine does. map_remote sends
+# the decrypted requests to the plain origin, as the engine does.
 mitmdump -q --listen-host 127.0.0.1 --listen-port "$mitm_port" \
-  --set confdir="$work/mitmproxy" --set ssl_verify_upstream_trusted_ca="$work/certs/root_crt.crt" \
-  --set connection_strategy=lazy &
+  --set confdir="$work/mitmproxy" --set connection_strategy=lazy \
+  --map-remote "|https://$origin|http://$plain" &
 pids+=($!)
 mitm_pid=$!
 wait_port "$mitm_port"
@@ -62,8 +76,8 @@ mitm_result=$(load "$mitm_port" "$connections")
 direct_one=$(load 0 1)
 engine_one=$(load "$engine_port" 1)
 mitm_one=$(load "$mitm_port" 1)
-engine_certs=$("$work/mitm_load" certs "$engine_port" 50)
-mitm_certs=$("$work/mitm_load" certs "$mitm_port" 50)
+engine_certs=$("$work/mitm_load" certs "$engine_port" "$cert_hosts")
+mitm_certs=$("$work/mitm_load" certs "$mitm_port" "$cert_hosts")
 engine_rss=$(peak_rss "$engine_pid")
 mitm_rss=$(peak_rss "$mitm_pid")
 
@@ -75,7 +89,8 @@ direct, engine, mitm, engine_certs, mitm_certs, direct_one, engine_one, mitm_one
     json.loads(a) for a in sys.argv[1:9])
 engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[9:13])
 ratio = lambda a, b: f"{a / b:.2f}x" if b else "n/a"
-print(f"CONNECT + TLS keep-alive, 1 KiB answers, {connections} connections, {seconds} s each")
+print(f"CONNECT + TLS keep-alive, 1 KiB answers from a plain origin, {connections} connections, "
+      f"{seconds} s each")
 print(f"{'':22}{'engine':>12}{'mitmproxy':>12}{'engine/mitmproxy':>18}")
 for label, key in (("requests/s", "rps"), ("p50 latency (us)", "p50_us"), ("p99 latency (us)", "p99_us")):
     print(f"{label:22}{engine[key]:>12}{mitm[key]:>12}{ratio(engine[key], mitm[key]):>18}")

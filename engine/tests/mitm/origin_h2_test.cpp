@@ -29,8 +29,10 @@ std::string read_text(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Intercepts every tunnel and sends each request on as it came.
 class PassThrough final : public ProxyHandler {
  public:
+  bool should_intercept(std::string_view) const override { return true; }
   ProxiedRequest handle_request(ProxiedRequest request) const override { return request; }
   WebSocketMessage handle_message(WebSocketMessage message) const override { return message; }
 };

@@ -31,6 +31,7 @@ using test::Misbehaviour;
 // Passes everything on, except that it fails on paths ending in "/throw".
 class PassThrough final : public ProxyHandler {
  public:
+  bool should_intercept(std::string_view) const override { return true; }
   ProxiedRequest handle_request(ProxiedRequest request) const override {
     if (request.uri.ends_with("/throw")) throw std::runtime_error("handler failure");
     return request;

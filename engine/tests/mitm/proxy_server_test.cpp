@@ -16,12 +16,12 @@
 #include <memory>
 #include <thread>
 
+#include "forwarding_handler.h"
 #include "platform/mitm/certificate_authority.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
 #include "running_proxy.h"
 #include "test_origin.h"
-#include "web_server/handler.h"
 
 namespace vesk::mitm {
 namespace {
@@ -33,29 +33,16 @@ using testing::TestOrigin;
 
 constexpr const char *kProxiedHost = "steamcommunity.com";
 
-class ForwardingHandler final : public ProxyHandler {
- public:
-  explicit ForwardingHandler(web_server::ForwardHandler handler) : handler_(std::move(handler)) {}
-  ProxiedRequest handle_request(ProxiedRequest request) const override {
-    return handler_.handle_request(std::move(request));
-  }
-  WebSocketMessage handle_message(WebSocketMessage message) const override {
-    return handler_.handle_message(std::move(message));
-  }
-
- private:
-  web_server::ForwardHandler handler_;
-};
-
 // A proxy on a free loopback port whose forward handler sends
 // steamcommunity.com to `web_service_`; `tls_origin_` (localhost, TLS) and
-// `plain_origin_` are ordinary sites reached directly.
+// `plain_origin_` are ordinary sites reached directly (the TLS one through a
+// tunnel the proxy does not decrypt).
 class ProxyServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto &files = testing::proxy_test_files();
     tls_origin_ = std::make_unique<TestOrigin>(files.origin_certificate, files.origin_key);
-    auto handler = std::make_shared<ForwardingHandler>(
+    auto handler = std::make_shared<testing::ForwardingHandler>(
         web_server::ForwardHandler("127.0.0.1:" + std::to_string(web_service_.port()),
                                    {{"https://steamcommunity.com/", kProxiedHost, 443}}));
     proxy_ = std::make_unique<testing::RunningProxy>(std::move(handler), options());
@@ -76,9 +63,12 @@ class ProxyServerTest : public ::testing::Test {
 
   std::string proxy() const { return proxy_->url(); }
 
-  testing::CurlResult curl(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(),
-                     {"-x", proxy(), "--cacert", testing::proxy_test_files().proxy_ca_certificate});
+  // curl through the proxy, trusting `ca` only (the proxy's root unless
+  // told otherwise).
+  testing::CurlResult curl(
+      std::vector<std::string> arguments,
+      std::string ca = testing::proxy_test_files().proxy_ca_certificate) const {
+    arguments.insert(arguments.begin(), {"-x", proxy(), "--cacert", ca});
     return testing::run_curl(arguments);
   }
 
@@ -96,41 +86,62 @@ class ProxyServerTest : public ::testing::Test {
 TEST_F(ProxyServerTest, SendsProxiedHostsToTheWebServiceAndOthersToTheirOrigin) {
   const std::string tls_authority = "localhost:" + std::to_string(tls_origin_->port());
   const std::string plain_authority = "127.0.0.1:" + std::to_string(plain_origin_.port());
+  const std::string proxy_ca = testing::proxy_test_files().proxy_ca_certificate;
+  const std::string origin_ca = testing::proxy_test_files().origin_ca_certificate;
   struct Case {
     std::string url;
     std::vector<std::string> options;
+    std::string ca;  // the one root curl trusts
     TestOrigin *origin;
     std::string proxy_host;  // expected system_proxy_host, "" for none
     std::string host;        // expected Host field at the origin
-    std::string version;     // HTTP version between curl and the proxy
+    std::string version;     // HTTP version curl speaks (over TLS: as ALPN chose)
   };
   const Case cases[] = {
       {"https://steamcommunity.com/hello?x=1",
        {"--http1.1"},
+       proxy_ca,
        &web_service_,
        kProxiedHost,
        kProxiedHost,
        "1.1"},
       {"https://steamcommunity.com/hello?x=1",
        {"--http2"},
+       proxy_ca,
        &web_service_,
        kProxiedHost,
        kProxiedHost,
        "2"},
-      {"http://steamcommunity.com/hello?x=1", {}, &web_service_, kProxiedHost, kProxiedHost, "1.1"},
+      {"http://steamcommunity.com/hello?x=1",
+       {},
+       proxy_ca,
+       &web_service_,
+       kProxiedHost,
+       kProxiedHost,
+       "1.1"},
+      // Tunnelled: curl shakes hands with the origin itself, which only
+      // speaks HTTP/1.1.
       {"https://" + tls_authority + "/hello?x=1",
        {"--http1.1"},
+       origin_ca,
        tls_origin_.get(),
        "",
        tls_authority,
        "1.1"},
       {"https://" + tls_authority + "/hello?x=1",
        {"--http2"},
+       origin_ca,
        tls_origin_.get(),
        "",
        tls_authority,
-       "2"},
-      {"http://" + plain_authority + "/hello?x=1", {}, &plain_origin_, "", plain_authority, "1.1"},
+       "1.1"},
+      {"http://" + plain_authority + "/hello?x=1",
+       {},
+       proxy_ca,
+       &plain_origin_,
+       "",
+       plain_authority,
+       "1.1"},
   };
   std::size_t seen_before[3] = {0, 0, 0};
   TestOrigin *origins[3] = {&web_service_, tls_origin_.get(), &plain_origin_};
@@ -138,7 +149,7 @@ TEST_F(ProxyServerTest, SendsProxiedHostsToTheWebServiceAndOthersToTheirOrigin) 
     SCOPED_TRACE(c.url + " " + (c.options.empty() ? "" : c.options[0]));
     auto arguments = c.options;
     arguments.push_back(c.url);
-    const auto answer = curl(arguments);
+    const auto answer = curl(arguments, c.ca);
     ASSERT_EQ(answer.exit_code, 0) << answer.output;
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.http_version, c.version);
@@ -206,14 +217,31 @@ TEST_F(ProxyServerTest, AnswersUnreachableOriginsWith502) {
     asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
     closed_port = probe.local_endpoint().port();
   }
-  for (const std::string &url : {"https://localhost:" + std::to_string(closed_port) + "/",
-                                 "http://127.0.0.1:" + std::to_string(closed_port) + "/"}) {
-    SCOPED_TRACE(url);
-    const auto answer = curl({url});
-    EXPECT_EQ(answer.status, 502) << answer.output;
-    EXPECT_NE(answer.output.find(url[4] == 's' ? "content-length: 0" : "Content-Length: 0"),
-              std::string::npos)
-        << answer.output;
+  // A proxy whose web service is gone.
+  testing::RunningProxy orphaned(
+      std::make_shared<testing::ForwardingHandler>(
+          web_server::ForwardHandler("127.0.0.1:" + std::to_string(closed_port),
+                                     {{"https://steamcommunity.com/", kProxiedHost, 443}})),
+      1, std::chrono::seconds(5));
+  struct Case {
+    std::string proxy;
+    std::string url;
+    std::string answer;  // expected in what curl shows
+  };
+  const Case cases[] = {
+      // A tunnel that cannot be opened: the CONNECT itself is refused.
+      {proxy(), "https://localhost:" + std::to_string(closed_port) + "/",
+       "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"},
+      {proxy(), "http://127.0.0.1:" + std::to_string(closed_port) + "/",
+       "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"},
+      // Inside an intercepted tunnel (HTTP/2 by ALPN).
+      {orphaned.url(), "https://steamcommunity.com/", "HTTP/2 502 \r\ncontent-length: 0\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto answer = testing::run_curl(
+        {"-x", c.proxy, "--cacert", testing::proxy_test_files().proxy_ca_certificate, c.url});
+    EXPECT_NE(answer.output.find(c.answer), std::string::npos) << answer.output;
   }
   expect_proxy_still_serves();
 }
@@ -292,16 +320,16 @@ void expect_echo(websocket::stream<Stream> &ws) {
 TEST_F(ProxyServerTest, RelaysWebSocketMessagesBothWays) {
   asio::io_context io;
   {
-    SCOPED_TRACE("inside a TLS tunnel");
+    SCOPED_TRACE("inside an intercepted TLS tunnel");
     ssl::context context(ssl::context::tls_client);
     context.load_verify_file(testing::proxy_test_files().proxy_ca_certificate);
     context.set_verify_mode(ssl::verify_peer);
-    const std::string authority = "localhost:" + std::to_string(tls_origin_->port());
     websocket::stream<ssl::stream<asio::ip::tcp::socket>> ws(
-        testing::open_tunnel(io, proxy_->port(), authority), context);
-    SSL_set_tlsext_host_name(ws.next_layer().native_handle(), "localhost");
+        testing::open_tunnel(io, proxy_->port(), "steamcommunity.com:443"), context);
+    SSL_set_tlsext_host_name(ws.next_layer().native_handle(), kProxiedHost);
+    SSL_set1_host(ws.next_layer().native_handle(), kProxiedHost);
     ws.next_layer().handshake(ssl::stream_base::client);
-    ws.handshake(authority, "/ws");
+    ws.handshake(kProxiedHost, "/ws");
     expect_echo(ws);
   }
   {
@@ -312,7 +340,9 @@ TEST_F(ProxyServerTest, RelaysWebSocketMessagesBothWays) {
     ws.handshake(authority, "http://" + authority + "/ws");
     expect_echo(ws);
   }
-  EXPECT_EQ(tls_origin_->requests(1).back().target, "/ws");
+  const auto proxied = web_service_.requests(1).back();
+  EXPECT_EQ(proxied.target, "/ws");
+  EXPECT_EQ(proxied.header("system_proxy_host"), kProxiedHost);
   EXPECT_EQ(plain_origin_.requests(1).back().target, "/ws");
 }
 

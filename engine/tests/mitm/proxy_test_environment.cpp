@@ -36,6 +36,7 @@ FilesOwner make_files() {
   const fs::path origin_dir = files.directory / "origin";
   fs::create_directories(origin_dir);
   const auto origin = vesk::test::make_test_certificates(origin_dir);
+  files.origin_ca_certificate = origin.root_cert.string();
   files.origin_certificate = origin.leaf_cert.string();
   files.origin_key = origin.leaf_key.string();
   ::setenv("SSL_CERT_FILE", origin.root_cert.c_str(), 1);

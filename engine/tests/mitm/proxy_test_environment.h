@@ -14,6 +14,7 @@ struct ProxyTestFiles {
   std::filesystem::path directory;
   std::string proxy_ca_certificate;
   std::string proxy_ca_key;
+  std::string origin_ca_certificate;  // the test CA (what SSL_CERT_FILE names)
   std::string origin_certificate;
   std::string origin_key;
 };

@@ -16,7 +16,18 @@ std::string read_text(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+ProxyOptions with(std::size_t threads, std::chrono::milliseconds graceful_stop) {
+  ProxyOptions options;
+  options.threads = threads;
+  options.deadlines.graceful_stop = graceful_stop;
+  return options;
+}
+
 }  // namespace
+
+RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
+                           std::chrono::milliseconds graceful_stop)
+    : RunningProxy(std::move(handler), with(threads, graceful_stop)) {}
 
 RunningProxy::RunningProxy(std::shared_ptr<ProxyHandler> handler, const ProxyOptions &options) {
   const auto &files = proxy_test_files();

@@ -17,6 +17,8 @@ namespace vesk::mitm::testing {
 // on its own thread until it is stopped (at the latest when it goes away).
 class RunningProxy {
  public:
+  RunningProxy(std::shared_ptr<ProxyHandler> handler, std::size_t threads,
+               std::chrono::milliseconds graceful_stop);
   RunningProxy(std::shared_ptr<ProxyHandler> handler, const ProxyOptions &options);
   ~RunningProxy();
   RunningProxy(const RunningProxy &) = delete;

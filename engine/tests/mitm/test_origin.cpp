@@ -13,6 +13,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "gzip_text.h"
+
 namespace vesk::mitm::testing {
 namespace {
 
@@ -21,6 +23,9 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr const char *kPage =
+    "<!DOCTYPE html><html><head><title>origin page</title></head>"
+    "<body><p>hello from origin</p></body></html>";
 
 }  // namespace
 
@@ -137,6 +142,10 @@ asio::awaitable<void> TestOrigin::serve(Stream stream) {
     http::response<http::string_body> answer(http::status::ok, 11);
     if (seen.target == "/echo") {
       answer.body() = request.body();
+    } else if (seen.target == "/page.html") {
+      answer.set(http::field::content_type, "text/html; charset=utf-8");
+      answer.set(http::field::content_encoding, "gzip");
+      answer.body() = vesk::test::gzip(kPage);
     } else if (seen.target == "/hold") {
       co_await wait_released();
       answer.body() = "held";

@@ -33,6 +33,8 @@ struct SeenRequest {
 //   /hold    answers once release() was called ("held")
 //   /stream  sends "first", waits for release(), then "second" (chunked)
 //   /ws      WebSocket echo
+//   /page.html  a small HTML page, gzip-encoded (one the web service
+//               injects scripts into)
 //   other    "hello from origin" with the field "X-MiXeD-Case: kept"
 class TestOrigin {
  public:
