@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "certificate/certificate_manager.h"
+#include "composition/vesk_core.h"
 #include "core/console.h"
 #include "core/logger.h"
-#include "core/vesk_core.h"
 
 namespace vesk::api {
 namespace {
@@ -44,15 +44,17 @@ core::OpResult init_sdk() {
   return core::OpResult::success();
 }
 
-void create_log_stream(core::EventSink sink) { core::subscribe_event_stream(sink); }
+void create_log_stream(core::EventSink sink) {
+  core::subscribe_event_stream(sink);
+}
 
 core::OpResult generate_ca_file(const std::string &ca_path, const std::string &ca_key_path) {
   return certificate::VESKCertificateManager().generate_ca_file(ca_path, ca_key_path);
 }
 
 core::OpResult generate_server_file(const std::string &path, const std::string &cert_key,
-                                    const std::vector<std::string> &dns,
-                                    const std::string &ca_path, const std::string &ca_key_path) {
+                                    const std::vector<std::string> &dns, const std::string &ca_path,
+                                    const std::string &ca_key_path) {
   return certificate::VESKCertificateManager().generate_server_file(path, cert_key, dns, ca_path,
                                                                     ca_key_path);
 }
@@ -80,12 +82,11 @@ core::OpResult stop_server() {
 }
 
 core::OpResult run_mitm_server(std::string server_host,
-                               std::vector<web_server::ProxyDomainInfo> config,
-                               std::string ca_path, std::string ca_key_path,
-                               std::string mitm_port_path) {
-  core::send_msg_to_ui(core::event_kind::kEntryOperation,
-                       "run mitm server: " + server_host + ",ca path:" + ca_path + ",key:" +
-                           ca_key_path);
+                               std::vector<web_server::ProxyDomainInfo> config, std::string ca_path,
+                               std::string ca_key_path, std::string mitm_port_path) {
+  core::send_msg_to_ui(
+      core::event_kind::kEntryOperation,
+      "run mitm server: " + server_host + ",ca path:" + ca_path + ",key:" + ca_key_path);
   auto reader = core::CoreSlot::instance().read();
   require_core(reader).mitm_service().run_mitm_server(std::move(server_host), std::move(config),
                                                       std::move(ca_path), std::move(ca_key_path),

@@ -40,7 +40,7 @@ void CallHandler::queue(int64_t port, Operation operation) {
 void CallHandler::queue_stream(int64_t port, StreamOperation operation) {
   pool_.submit([port, operation = std::move(operation)]() noexcept {
     try {
-      operation(core::EventSink(port));
+      operation(core::EventSink(port, &post_stream_item));
     } catch (...) {
       post_error(port, kPanicError, describe_current_exception());
     }

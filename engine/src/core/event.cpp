@@ -1,10 +1,9 @@
 #include "core/event.h"
 
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
-#include "bridge_generated/message.h"
 #include "core/console.h"
 
 namespace vesk::core {
@@ -23,10 +22,6 @@ EventStream &event_stream() {
 }
 
 }  // namespace
-
-void EventSink::add(const EventEntry &entry) const {
-  bridge::post_stream_item(port_, entry.kind, entry.message);
-}
 
 void subscribe_event_stream(EventSink sink) {
   auto &stream = event_stream();

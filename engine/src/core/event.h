@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vesk::core {
 
@@ -19,16 +20,21 @@ struct EventEntry {
 };
 
 // The subscriber of the event stream: the reply port of the create_log_stream
-// call that made it. Adding an entry posts one stream item to that port.
+// call that made it, and the boundary's function that posts one stream item
+// to a port. The boundary hands the sink down, so the engine's layers post
+// events without knowing the boundary.
 class EventSink {
  public:
-  explicit EventSink(int64_t port) : port_(port) {}
+  using PostItem = void (*)(int64_t port, int32_t kind, std::string_view message) noexcept;
 
-  void add(const EventEntry &entry) const;
+  EventSink(int64_t port, PostItem post) : port_(port), post_(post) {}
+
+  void add(const EventEntry &entry) const { post_(port_, entry.kind, entry.message); }
   int64_t port() const { return port_; }
 
  private:
   int64_t port_;
+  PostItem post_;
 };
 
 // Replaces the subscription; later events go to the new sink only.

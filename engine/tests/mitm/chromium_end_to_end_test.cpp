@@ -19,9 +19,9 @@
 #include "core/settings.h"
 #include "event_capture.h"
 #include "proxy_client.h"
+#include "proxy_service/vesk_mitm_service.h"
 #include "proxy_test_environment.h"
 #include "test_origin.h"
-#include "web_server/vesk_mitm_service.h"
 #include "web_server/vesk_web_service.h"
 
 namespace vesk::web_server {

@@ -1,4 +1,4 @@
-#include "web_server/vesk_mitm_service.h"
+#include "proxy_service/vesk_mitm_service.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ namespace vesk::web_server {
 namespace {
 
 namespace fs = std::filesystem;
-using test::EventCapture;
 using mitm::testing::TestOrigin;
+using test::EventCapture;
 
 std::string read_text(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,7 +62,8 @@ class VESKMITMServiceTest : public ::testing::Test {
 
   void stop_and_join(std::thread &run) {
     service_.stop_server();
-    EXPECT_EQ(events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)"), "Server stop");
+    EXPECT_EQ(events_.next_text(core::event_kind::kMitmProxy).value_or("(no event)"),
+              "Server stop");
     run.join();
   }
 
@@ -91,7 +92,8 @@ TEST_F(VESKMITMServiceTest, ServesOnARandomPortWrittenToThePortFile) {
 
   stop_and_join(run);
   EXPECT_EQ(read_text(port_file_), std::to_string(port));
-  EXPECT_FALSE(events_.next_text(core::event_kind::kMitmProxy, std::chrono::milliseconds(200)).has_value());
+  EXPECT_FALSE(
+      events_.next_text(core::event_kind::kMitmProxy, std::chrono::milliseconds(200)).has_value());
 }
 
 TEST_F(VESKMITMServiceTest, DiscardsAStopRequestThatFindsNoRun) {

@@ -20,7 +20,7 @@ EventCapture &capture() {
 
 EventCapture &EventCapture::install() {
   bridge::set_post_function(&EventCapture::post);
-  core::subscribe_event_stream(core::EventSink(kStreamPort));
+  core::subscribe_event_stream(core::EventSink(kStreamPort, &bridge::post_stream_item));
   return capture();
 }
 
@@ -51,7 +51,8 @@ std::optional<CapturedEvent> EventCapture::next(std::chrono::milliseconds timeou
   return event;
 }
 
-std::optional<std::string> EventCapture::next_text(int64_t kind, std::chrono::milliseconds timeout) {
+std::optional<std::string> EventCapture::next_text(int64_t kind,
+                                                   std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,4 +1,4 @@
-#include "core/vesk_core.h"
+#include "composition/vesk_core.h"
 
 #include <cstdio>
 
@@ -11,7 +11,9 @@ VeskCore::VeskCore()
       certificate_manager_(std::make_shared<certificate::VESKCertificateManager>()),
       mitm_service_(std::make_shared<web_server::VESKMITMService>()) {}
 
-VeskCore::~VeskCore() { engine_log().info("VESKCore drop"); }
+VeskCore::~VeskCore() {
+  engine_log().info("VESKCore drop");
+}
 
 CoreSlot &CoreSlot::instance() {
   static CoreSlot *slot = new CoreSlot;  // lives until the process ends

@@ -5,7 +5,7 @@
 
 #include "certificate/certificate_manager.h"
 #include "core/fair_shared_mutex.h"
-#include "web_server/vesk_mitm_service.h"
+#include "proxy_service/vesk_mitm_service.h"
 #include "web_server/vesk_web_service.h"
 
 namespace vesk::core {

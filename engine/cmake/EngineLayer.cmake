@@ -1,0 +1,28 @@
+# vesk_engine_layer(<target> DIRECTORIES <dir>... SOURCES <file>... DEPENDS <target>...)
+#
+# One layer of the engine as a static, position-independent library. The
+# layer sees its own headers and, through its PUBLIC dependencies, those of
+# the layers below it; nothing else of engine/src. Its headers are offered
+# from a directory of its own in the build tree that links only the layer's
+# DIRECTORIES (paths under engine/src), so an include of a higher or sibling
+# layer fails to build.
+function(vesk_engine_layer target)
+  cmake_parse_arguments(LAYER "" "" "DIRECTORIES;SOURCES;DEPENDS" ${ARGN})
+  add_library(${target} STATIC ${LAYER_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_definitions(${target} PUBLIC
+    BOOST_ASIO_NO_DEPRECATED
+    BOOST_ASIO_DISABLE_BOOST_COROUTINE)
+  set(root "${CMAKE_BINARY_DIR}/engine/layers/${target}")
+  foreach(directory IN LISTS LAYER_DIRECTORIES)
+    get_filename_component(parent "${root}/${directory}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/engine/src/${directory}" "${root}/${directory}"
+      SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC "${root}")
+  target_link_libraries(${target} PUBLIC ${LAYER_DEPENDS})
+endfunction()
