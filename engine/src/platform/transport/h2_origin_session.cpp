@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "core/logger.h"
-#include "platform/transport/nghttp2_shim.h"
+#include "platform/transport/coroutine_failure.h"
 #include "platform/transport/h2_origin_body.h"
 #include "platform/transport/h2_request_head.h"
 #include "platform/transport/hop_by_hop.h"
+#include "platform/transport/nghttp2_shim.h"
 
 namespace vesk::transport {
 namespace {
@@ -30,15 +31,6 @@ constexpr std::size_t kUploadHighWater = 64 * 1024;
 // arrives, so one slow browser never stalls the other streams.
 constexpr std::int32_t kStreamWindow = 256 * 1024;
 constexpr std::int32_t kConnectionWindow = 4 * 1024 * 1024;
-
-void log_failure(std::exception_ptr failure) {
-  if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception &e) {
-    core::engine_log().error("HTTP/2 origin connection failed: {}", e.what());
-  }
-}
 
 nghttp2_nv field(const std::string &name, const std::string &value) {
   return nghttp2_nv{reinterpret_cast<std::uint8_t *>(const_cast<char *>(name.data())),
@@ -108,6 +100,15 @@ struct H2OriginCallbacks {
     self(user_data).on_stream_closed(stream_id, error_code);
     return 0;
   }
+
+  static void install(nghttp2_session_callbacks *callbacks) {
+    nghttp2_session_callbacks_set_on_header_callback(callbacks, header);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, frame_received);
+    nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, data_chunk);
+    nghttp2_session_callbacks_set_on_frame_send_callback(callbacks, frame_sent);
+    nghttp2_session_callbacks_set_on_frame_not_send_callback(callbacks, frame_not_sent);
+    nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, stream_closed);
+  }
 };
 
 std::shared_ptr<H2OriginSession> H2OriginSession::start(TlsStream stream, std::string origin_key,
@@ -116,7 +117,7 @@ std::shared_ptr<H2OriginSession> H2OriginSession::start(TlsStream stream, std::s
       std::make_shared<H2OriginSession>(std::move(stream), std::move(origin_key), deadlines);
   if (!session->open_session()) return nullptr;
   auto executor = session->stream_.get_executor();
-  asio::co_spawn(executor, run(session), log_failure);
+  asio::co_spawn(executor, run(session), logging_completion("HTTP/2 origin connection"));
   return session;
 }
 
@@ -134,30 +135,11 @@ H2OriginSession::~H2OriginSession() {
 }
 
 bool H2OriginSession::open_session() {
-  nghttp2_session_callbacks *callbacks = nullptr;
-  if (nghttp2_session_callbacks_new(&callbacks) != 0) return false;
-  using C = H2OriginCallbacks;
-  nghttp2_session_callbacks_set_on_header_callback(callbacks, C::header);
-  nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, C::frame_received);
-  nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, C::data_chunk);
-  nghttp2_session_callbacks_set_on_frame_send_callback(callbacks, C::frame_sent);
-  nghttp2_session_callbacks_set_on_frame_not_send_callback(callbacks, C::frame_not_sent);
-  nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, C::stream_closed);
-  nghttp2_option *option = nullptr;
-  if (nghttp2_option_new(&option) != 0) {
-    nghttp2_session_callbacks_del(callbacks);
-    return false;
-  }
-  nghttp2_option_set_no_auto_window_update(option, 1);
-  const int made = nghttp2_session_client_new2(&session_, callbacks, this, option);
-  nghttp2_option_del(option);
-  nghttp2_session_callbacks_del(callbacks);
-  if (made != 0) return false;
   const nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_ENABLE_PUSH, 0},
                                              {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, kStreamWindow}};
-  return nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, std::size(settings)) == 0 &&
-         nghttp2_session_set_local_window_size(session_, NGHTTP2_FLAG_NONE, 0, kConnectionWindow) ==
-             0;
+  session_ = h2_open_session(H2Side::client, &H2OriginCallbacks::install, this, settings,
+                             std::size(settings), kConnectionWindow);
+  return session_ != nullptr;
 }
 
 bool H2OriginSession::accepts_streams() const {
@@ -432,7 +414,7 @@ void H2OriginSession::on_request_sent(std::int32_t id) {
   if (found == streams_.end() || !found->second->upload) return;
   found->second->pump_running = true;
   asio::co_spawn(stream_.get_executor(), pump_upload(shared_from_this(), found->second),
-                 log_failure);
+                 logging_completion("HTTP/2 request body upload"));
 }
 
 void H2OriginSession::on_request_not_sent(std::int32_t id) {

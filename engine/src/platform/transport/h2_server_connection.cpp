@@ -80,6 +80,15 @@ struct H2ServerCallbacks {
     self(user_data).on_stream_closed(id);
     return 0;
   }
+
+  static void install(nghttp2_session_callbacks *callbacks) {
+    nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, begin_headers);
+    nghttp2_session_callbacks_set_on_header_callback(callbacks, header);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, frame_received);
+    nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, data_chunk);
+    nghttp2_session_callbacks_set_on_frame_send_callback(callbacks, frame_sent);
+    nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, stream_closed);
+  }
 };
 
 H2ServerConnection::H2ServerConnection(TlsStream stream, asio::ip::tcp::endpoint peer,
@@ -97,32 +106,13 @@ H2ServerConnection::~H2ServerConnection() {
 }
 
 bool H2ServerConnection::open_session() {
-  nghttp2_session_callbacks *callbacks = nullptr;
-  if (nghttp2_session_callbacks_new(&callbacks) != 0) return false;
-  using C = H2ServerCallbacks;
-  nghttp2_session_callbacks_set_on_begin_headers_callback(callbacks, C::begin_headers);
-  nghttp2_session_callbacks_set_on_header_callback(callbacks, C::header);
-  nghttp2_session_callbacks_set_on_frame_recv_callback(callbacks, C::frame_received);
-  nghttp2_session_callbacks_set_on_data_chunk_recv_callback(callbacks, C::data_chunk);
-  nghttp2_session_callbacks_set_on_frame_send_callback(callbacks, C::frame_sent);
-  nghttp2_session_callbacks_set_on_stream_close_callback(callbacks, C::stream_closed);
-  nghttp2_option *option = nullptr;
-  if (nghttp2_option_new(&option) != 0) {
-    nghttp2_session_callbacks_del(callbacks);
-    return false;
-  }
-  nghttp2_option_set_no_auto_window_update(option, 1);
-  const int made = nghttp2_session_server_new2(&session_, callbacks, this, option);
-  nghttp2_option_del(option);
-  nghttp2_session_callbacks_del(callbacks);
-  if (made != 0) return false;
-  const nghttp2_settings_entry entries[] = {
+  const nghttp2_settings_entry settings[] = {
       {NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, settings_.max_concurrent_streams},
       {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, settings_.stream_window},
   };
-  return nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, entries, std::size(entries)) == 0 &&
-         nghttp2_session_set_local_window_size(session_, NGHTTP2_FLAG_NONE, 0,
-                                               settings_.connection_window) == 0;
+  session_ = h2_open_session(H2Side::server, &H2ServerCallbacks::install, this, settings,
+                             std::size(settings), settings_.connection_window);
+  return session_ != nullptr;
 }
 
 asio::awaitable<void> H2ServerConnection::run() {
@@ -207,8 +197,8 @@ H2ServerConnection::Clock::time_point H2ServerConnection::next_deadline() const 
   auto next = Clock::time_point::max();
   if (header_block_since_) next = std::min(next, *header_block_since_ + deadlines.request_head);
   if (streams_.empty()) {
-    next = std::min(next, last_activity_ + (preface_seen_ ? deadlines.idle_keep_alive
-                                                          : deadlines.request_head));
+    next = std::min(next, last_activity_ +
+                              (preface_seen_ ? deadlines.idle_keep_alive : deadlines.request_head));
   }
   for (const auto &[id, stream] : streams_) {
     if (stream->answer_pending_) {
@@ -283,8 +273,8 @@ asio::awaitable<void> H2ServerConnection::serve_stream(std::shared_ptr<H2ServerC
   stream->reset();
 }
 
-bool H2ServerConnection::submit(H2ServerStream &stream, const nghttp2_nv *fields,
-                                std::size_t count, bool with_body) {
+bool H2ServerConnection::submit(H2ServerStream &stream, const nghttp2_nv *fields, std::size_t count,
+                                bool with_body) {
   if (closed_ || !streams_.contains(stream.id())) return false;
   if (!h2_submit_response(session_, stream.id(), fields, count, with_body ? &stream : nullptr)) {
     reset(stream.id(), NGHTTP2_INTERNAL_ERROR);
@@ -355,8 +345,7 @@ void H2ServerConnection::on_request_head(std::int32_t id, bool end_stream) {
   std::shared_ptr<H2ServerStream> stream = found->second;
   std::weak_ptr<H2ServerConnection> weak = weak_from_this();
   stream->body = std::make_shared<H2RequestBody>(
-      stream_.get_executor(), settings_.deadlines.body_read,
-      [weak, id](std::size_t bytes) {
+      stream_.get_executor(), settings_.deadlines.body_read, [weak, id](std::size_t bytes) {
         if (auto self = weak.lock()) self->give_back(id, bytes);
       });
   if (end_stream) stream->body->end();

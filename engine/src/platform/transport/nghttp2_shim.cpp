@@ -20,6 +20,34 @@ nghttp2_data_provider provider_for(H2DataSource *body) {
 
 }  // namespace
 
+nghttp2_session *h2_open_session(H2Side side, void (*install)(nghttp2_session_callbacks *),
+                                 void *user_data, const nghttp2_settings_entry *settings,
+                                 std::size_t setting_count, std::int32_t connection_window) {
+  nghttp2_session_callbacks *callbacks = nullptr;
+  if (nghttp2_session_callbacks_new(&callbacks) != 0) return nullptr;
+  install(callbacks);
+  nghttp2_option *option = nullptr;
+  if (nghttp2_option_new(&option) != 0) {
+    nghttp2_session_callbacks_del(callbacks);
+    return nullptr;
+  }
+  nghttp2_option_set_no_auto_window_update(option, 1);
+  nghttp2_session *session = nullptr;
+  const int made = side == H2Side::server
+                       ? nghttp2_session_server_new2(&session, callbacks, user_data, option)
+                       : nghttp2_session_client_new2(&session, callbacks, user_data, option);
+  nghttp2_option_del(option);
+  nghttp2_session_callbacks_del(callbacks);
+  if (made != 0) return nullptr;
+  if (nghttp2_submit_settings(session, NGHTTP2_FLAG_NONE, settings, setting_count) != 0 ||
+      nghttp2_session_set_local_window_size(session, NGHTTP2_FLAG_NONE, 0, connection_window) !=
+          0) {
+    nghttp2_session_del(session);
+    return nullptr;
+  }
+  return session;
+}
+
 bool h2_receive(nghttp2_session *session, const std::uint8_t *data, std::size_t length) {
   return nghttp2_session_mem_recv(session, data, length) >= 0;
 }

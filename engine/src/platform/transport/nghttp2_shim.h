@@ -11,6 +11,16 @@ namespace vesk::transport {
 // The nghttp2 calls whose signatures changed between releases (the ssize_t
 // API of 1.52 against the later *2 variants) live here only.
 
+enum class H2Side { client, server };
+
+// Opens a session for `side` whose callbacks `install` sets, reporting to
+// `user_data`. WINDOW_UPDATE frames are not sent on their own: the owner
+// gives back what it consumed. Submits `settings` and the connection's
+// receive window. Null when nghttp2 refuses.
+nghttp2_session *h2_open_session(H2Side side, void (*install)(nghttp2_session_callbacks *),
+                                 void *user_data, const nghttp2_settings_entry *settings,
+                                 std::size_t setting_count, std::int32_t connection_window);
+
 // Feeds received bytes to the session; false on a fatal protocol error.
 bool h2_receive(nghttp2_session *session, const std::uint8_t *data, std::size_t length);
 
