@@ -1,12 +1,18 @@
 // Broken and hostile input on the plain port: each case is answered or cut
 // off, and the server keeps serving the next client.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/transport/http_error.h"
 #include "raw_client.h"
@@ -48,6 +54,47 @@ class Recorder {
   }
 
   std::promise<std::string> upload_;
+};
+
+// Takes every descriptor this process may open but one: the soft limit is
+// lowered to a little above the descriptors open now and the rest filled.
+// Ends (limit restored, descriptors closed) with end() or its destruction.
+class DescriptorShortage {
+ public:
+  DescriptorShortage() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = highest_open() + 32;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+      taken_.push_back(fd);
+    }
+    ::close(taken_.back());
+    taken_.pop_back();
+  }
+  ~DescriptorShortage() { end(); }
+  DescriptorShortage(const DescriptorShortage &) = delete;
+  DescriptorShortage &operator=(const DescriptorShortage &) = delete;
+
+  void end() {
+    for (int fd : taken_) ::close(fd);
+    taken_.clear();
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  static rlim_t highest_open() {
+    int highest = 0;
+    DIR *directory = ::opendir("/proc/self/fd");
+    for (dirent *entry = ::readdir(directory); entry != nullptr; entry = ::readdir(directory)) {
+      highest = std::max(highest, std::atoi(entry->d_name));
+    }
+    ::closedir(directory);
+    return static_cast<rlim_t>(highest) + 1;
+  }
+
+  rlimit saved_{};
+  std::vector<int> taken_;
 };
 
 http::ServerOptions strict_options() {
@@ -123,7 +170,8 @@ TEST(ServerRobustness, ClientVanishingMidBodyFailsTheBodyRead) {
     client.send("POST /upload HTTP/1.1\r\nHost: t\r\nContent-Length: 100000\r\n\r\n" +
                 std::string(1000, 'x'));
   }
-  EXPECT_EQ(recorder.upload_outcome(), make_error_code(transport::http_error::client_gone).message());
+  EXPECT_EQ(recorder.upload_outcome(),
+            make_error_code(transport::http_error::client_gone).message());
   expect_server_still_serves(server.plain_port());
 }
 
@@ -186,6 +234,21 @@ TEST(ServerRobustness, ConnectionsBeyondTheLimitWaitTheirTurn) {
   EXPECT_EQ(third.read_answer(500ms), "") << "served beyond the limit";
   first.close();
   EXPECT_THAT(third.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+// With every descriptor of the process taken, a new connection waits in the
+// listen queue while accepting it fails; once descriptors are free again it
+// is served: the listener never stopped.
+TEST(ServerRobustness, ListenerOutlivesRunningOutOfDescriptors) {
+  Recorder recorder;
+  TestServer server(recorder.handler(), strict_options());
+  DescriptorShortage shortage;
+  RawClient client(server.plain_port());  // the one descriptor left
+  client.send(kGoodRequest);
+  std::this_thread::sleep_for(300ms);  // accepting fails meanwhile, several times
+  shortage.end();
+  EXPECT_THAT(client.read_answer(), StartsWith("HTTP/1.1 200 OK\r\n"));
+  expect_server_still_serves(server.plain_port());
 }
 
 TEST(ServerRobustness, HandlerExceptionIsA500ForThatRequestOnly) {

@@ -8,10 +8,10 @@
 #include <sys/time.h>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <stdexcept>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <stdexcept>
 
 #include "misbehaving_peer.h"
 #include "proxy_client.h"
@@ -106,6 +106,19 @@ TEST_F(ProxyRobustnessTest, SilentOriginsEndInA502OrACutAnswer) {
       expect_proxy_still_serves();
     }
   }
+}
+
+// A request body whose chunked framing is broken is the browser's fault: a
+// 400, not a 502, and the proxy goes on.
+TEST_F(ProxyRobustnessTest, AnInvalidChunkedRequestBodyIsA400) {
+  const std::string authority = "127.0.0.1:" + std::to_string(good_origin_.port());
+  const std::string answer =
+      testing::exchange_raw(proxy_->port(),
+                            "POST http://" + authority + "/form HTTP/1.1\r\nHost: " + authority +
+                                "\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
+                            false);
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 400 Bad Request");
+  expect_proxy_still_serves();
 }
 
 // An origin that accepts a WebSocket and then answers nothing, not even

@@ -28,7 +28,7 @@ struct Download {
   std::size_t bytes = 0;
 };
 
-Download download(uint16_t port, const std::string &host, std::size_t wanted) {
+Download exchange(uint16_t port, const std::string &request, std::size_t wanted) {
   Download result;
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -38,7 +38,6 @@ Download download(uint16_t port, const std::string &host, std::size_t wanted) {
   const timeval safety{30, 0};  // only against a hang of the test itself
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &safety, sizeof safety);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) return result;
-  const std::string request = "GET /download HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string head;
   char buffer[65536];
@@ -51,6 +50,10 @@ Download download(uint16_t port, const std::string &host, std::size_t wanted) {
   ::close(fd);
   result.status_line = head.substr(0, head.find("\r\n"));
   return result;
+}
+
+Download download(uint16_t port, const std::string &host, std::size_t wanted) {
+  return exchange(port, "GET /download HTTP/1.1\r\nHost: " + host + "\r\n\r\n", wanted);
 }
 
 // An upstream whose answer never ends: the browser gets it as it comes, far
@@ -76,6 +79,22 @@ TEST(StreamingTest, AnEndlessAnswerStreamsToTheBrowser) {
   const auto next = service.http("other.test", "/");
   EXPECT_EQ(next.status, 200) << next.error;
   EXPECT_EQ(next.body, "fine");
+}
+
+// A request body whose chunked framing is broken is the browser's fault: a
+// 400, not an upstream failure, and the next request is served.
+TEST(StreamingTest, AnInvalidChunkedRequestBodyIsA400) {
+  TestUpstream upstream([](const ReceivedRequest &) { return raw_response(200, {}, "fine"); });
+  RunningWebService service(
+      {{"http://127.0.0.1:" + std::to_string(upstream.port()) + "/", "store.test", 443}}, {},
+      "/nonexistent/mitm-port");
+  const Download got = exchange(service.http_port(),
+                                "POST /form HTTP/1.1\r\nHost: store.test\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
+                                64);
+  EXPECT_EQ(got.status_line, "HTTP/1.1 400 Bad Request");
+  const auto next = service.http("store.test", "/");
+  EXPECT_EQ(next.status, 200) << next.error;
 }
 
 // Gzip-encoded HTML with status 200 and a selected script, but larger than
