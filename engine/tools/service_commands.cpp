@@ -1,8 +1,8 @@
 #include "service_commands.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "cli_options.h"
@@ -44,16 +44,19 @@ bool initialise(CliEngine &engine) {
   const int64_t port = engine.new_port();
   wire_init_sdk(port);
   const Reply reply = engine.wait_reply(port);
-  if (!reply.ok) std::fprintf(stderr, "velkor-engine: cannot start the engine: %s\n", reply.message.c_str());
+  if (!reply.ok)
+    std::fprintf(stderr, "velkor-engine: cannot start the engine: %s\n", reply.message.c_str());
   return reply.ok;
 }
 
 // --proxy HOST=URL entries as the boundary's list (port 443, as the
 // interface sends it).
-wire_list_proxy_domain_info *proxy_list(const std::vector<std::string> &entries, std::string &error) {
+wire_list_proxy_domain_info *proxy_list(const std::vector<std::string> &entries,
+                                        std::string &error) {
   for (const auto &entry : entries) {
     if (entry.find('=') == std::string::npos) {
-      error = "--proxy takes HOST=URL, e.g. steamcommunity.com=https://1.2.3.4/ (got " + entry + ")";
+      error =
+          "--proxy takes HOST=URL, e.g. steamcommunity.com=https://1.2.3.4/ (got " + entry + ")";
       return nullptr;
     }
   }
@@ -107,7 +110,8 @@ int serve_command(CliEngine &engine, const std::vector<std::string> &args) {
   if (domains == nullptr) return usage_error("serve", error);
   const auto scripts = options->values("--script");
   auto *script_list = new_list_script_entity_0(static_cast<int32_t>(scripts.size()));
-  for (size_t i = 0; i < scripts.size(); ++i) script_list->ptr[i].script_path = CliEngine::text(scripts[i]);
+  for (size_t i = 0; i < scripts.size(); ++i)
+    script_list->ptr[i].script_path = CliEngine::text(scripts[i]);
 
   if (!initialise(engine)) return 1;
   stop_on_signal(engine, wire_stop_server);
@@ -124,7 +128,8 @@ int mitm_command(CliEngine &engine, const std::vector<std::string> &args) {
       args, {"--server-host", "--ca", "--ca-key", "--port-file", "--proxy"}, {}, error);
   if (!options) return usage_error("mitm", error);
   for (const char *required : {"--server-host", "--ca", "--ca-key", "--port-file"}) {
-    if (!options->value(required)) return usage_error("mitm", std::string(required) + " is required");
+    if (!options->value(required))
+      return usage_error("mitm", std::string(required) + " is required");
   }
   auto *domains = proxy_list(options->values("--proxy"), error);
   if (domains == nullptr) return usage_error("mitm", error);

@@ -132,8 +132,8 @@ TEST_F(HostCertificateSignerTest, LongHostNamesGetACertificateWithoutACommonName
   std::string dns_name;
   while (dns_name.size() < 90) dns_name += "label-of-sixteen.";
   dns_name += "test";  // 94 characters, a valid DNS name
-  for (const std::string &host : {std::string(64, 'a') + ".test", dns_name,
-                                  std::string(300, 'b') + ".test"}) {
+  for (const std::string &host :
+       {std::string(64, 'a') + ".test", dns_name, std::string(300, 'b') + ".test"}) {
     SCOPED_TRACE(host.size());
     const auto cert = signer_.sign(host, std::time(nullptr));
     const bool fits = host.size() <= HostCertificateSigner::kMaxCommonName;

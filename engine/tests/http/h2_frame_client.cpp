@@ -103,7 +103,8 @@ std::optional<H2FrameClient::Frame> H2FrameClient::read_frame(std::chrono::milli
 
 bool H2FrameClient::closed_within(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  while (read_frame(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
+  while (
+      read_frame(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
   }
   return closed_;
 }

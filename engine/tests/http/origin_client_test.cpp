@@ -20,9 +20,9 @@
 
 #include "echo_handler.h"
 #include "platform/transport/string_body.h"
-#include "web_server/page_fetch.h"
 #include "run_coroutine.h"
 #include "test_server.h"
+#include "web_server/page_fetch.h"
 
 namespace vesk::test {
 namespace {
@@ -147,8 +147,7 @@ TEST_F(OriginClientTest, HostHeaderIsTheCallersOrMadeFromTheUrl) {
   EXPECT_THAT(send(client(), request).body,
               HasSubstr("host=127.0.0.1:" + std::to_string(server_.plain_port()) + "\n"));
   request.headers.add("Host", "store.example.test");
-  EXPECT_THAT(send(client(), request).body,
-              HasSubstr("host=store.example.test\n"));
+  EXPECT_THAT(send(client(), request).body, HasSubstr("host=store.example.test\n"));
 }
 
 struct BodyCase {
@@ -156,8 +155,7 @@ struct BodyCase {
   bool with_length;
 };
 
-class OriginClientBody : public OriginClientTest,
-                           public ::testing::WithParamInterface<BodyCase> {};
+class OriginClientBody : public OriginClientTest, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(OriginClientBody, StreamsTheBodyUp) {
   transport::OriginRequest request;
@@ -170,8 +168,7 @@ TEST_P(OriginClientBody, StreamsTheBodyUp) {
   const std::string expected =
       std::string(1000, 'a') + std::string(1001, 'b') + std::string(1002, 'c');
   EXPECT_THAT(result.body, HasSubstr("body=complete\nbody_size=3003\n"));
-  EXPECT_THAT(result.body,
-              HasSubstr("body_checksum=" + std::to_string(checksum(expected)) + "\n"));
+  EXPECT_THAT(result.body, HasSubstr("body_checksum=" + std::to_string(checksum(expected)) + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Framing, OriginClientBody,
@@ -196,8 +193,7 @@ boost::asio::awaitable<std::vector<unsigned>> three_requests(std::string url,
 }
 
 TEST_F(OriginClientTest, KeepsTheConnectionAlive) {
-  const auto statuses =
-      run_coroutine(three_requests(server_.url(true, "/"), 0ms));
+  const auto statuses = run_coroutine(three_requests(server_.url(true, "/"), 0ms));
   EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
   EXPECT_EQ(upstream_.connections_seen(), 1u);
 }
@@ -207,8 +203,7 @@ TEST(OriginClient, ReconnectsWhenTheServerClosedAnIdleConnection) {
   http::ServerOptions options = quick_server_options();
   options.deadlines.idle_keep_alive = 100ms;
   TestServer server(upstream.handler(), options);
-  const auto statuses =
-      run_coroutine(three_requests(server.url(false, "/"), 400ms));
+  const auto statuses = run_coroutine(three_requests(server.url(false, "/"), 400ms));
   EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
   EXPECT_EQ(upstream.connections_seen(), 3u);
 }
@@ -328,12 +323,12 @@ TEST_P(PageFetchRedirect, FollowsUpToTenRedirects) {
   EXPECT_EQ(page.body, c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PageFetchRedirect,
-    ::testing::Values(RedirectCase{"followed", 3, 200, "arrived"},
-                      RedirectCase{"ten_followed", 10, 200, "arrived"},
-                      RedirectCase{"eleven_too_many", 11, 0, "more than 10 redirects"}),
-    [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PageFetchRedirect,
+                         ::testing::Values(RedirectCase{"followed", 3, 200, "arrived"},
+                                           RedirectCase{"ten_followed", 10, 200, "arrived"},
+                                           RedirectCase{"eleven_too_many", 11, 0,
+                                                        "more than 10 redirects"}),
+                         [](const auto &info) { return info.param.name; });
 
 // A one-connection upstream that reads a request head and answers with
 // `pieces`, pausing between them so the client sees partial reads, then
@@ -428,10 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
             "interim_then_answer",
             {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
             "ok"},
-        FramingCase{"length_cut_short",
-                    {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"},
-                    "",
-                    true}),
+        FramingCase{
+            "length_cut_short", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}, "", true}),
     [](const auto &info) { return info.param.name; });
 
 }  // namespace

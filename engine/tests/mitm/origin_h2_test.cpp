@@ -11,8 +11,8 @@
 
 #include "echo_handler.h"
 #include "h2_test_origin.h"
-#include "platform/transport/h2_request_head.h"
 #include "platform/mitm/proxy_server.h"
+#include "platform/transport/h2_request_head.h"
 #include "proxy_client.h"
 #include "proxy_test_environment.h"
 #include "running_proxy.h"
@@ -88,8 +88,7 @@ TEST(H2RequestHead, SendsPseudoHeadersAndOnlyEndToEndFieldsInLowerCase) {
                      {"TE", "trailers"},
                      {"Content-Type", "text/plain"},
                      {"X-MiXeD", "kept"}};
-  const auto head =
-      transport::h2_request_head(request, *transport::parse_origin_url(request.url));
+  const auto head = transport::h2_request_head(request, *transport::parse_origin_url(request.url));
   const std::vector<std::pair<std::string, std::string>> expected = {
       {":method", "POST"}, {":scheme", "https"},           {":authority", "example.com:8443"},
       {":path", "/a?b=1"}, {"content-type", "text/plain"}, {"x-mixed", "kept"},

@@ -74,7 +74,7 @@ struct TestDnsServer::Impl {
     if (found != names.end() && type == kTypeA) {
       put16(reply, 0xc00c);  // the name, by pointer to the question
       put16(reply, kTypeA);
-      put16(reply, 1);  // IN
+      put16(reply, 1);                        // IN
       reply += std::string("\0\0\0\x3c", 4);  // 60 s
       put16(reply, 4);
       in_addr address{};

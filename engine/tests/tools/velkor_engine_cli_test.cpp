@@ -30,7 +30,8 @@ Outcome run(const std::string &command) {
   FILE *pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return outcome;
   std::array<char, 4096> buffer;
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) outcome.output.append(buffer.data(), n);
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+    outcome.output.append(buffer.data(), n);
   const int raw = pclose(pipe);
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return outcome;
@@ -54,13 +55,15 @@ class VelkorEngineCli : public ::testing::Test {
 TEST_F(VelkorEngineCli, MakesAChainThatOpensslVerifies) {
   const auto ca = engine("ca " + dir_.string());
   ASSERT_EQ(ca.status, 0) << ca.output;
-  const auto server = engine("server-cert " + dir_.string() + " steamcommunity.com '*.steampowered.com'");
+  const auto server =
+      engine("server-cert " + dir_.string() + " steamcommunity.com '*.steampowered.com'");
   ASSERT_EQ(server.status, 0) << server.output;
 
   const auto verify = run("openssl verify -CAfile " + (dir_ / "root_crt.crt").string() + " " +
                           (dir_ / "server_crt.crt").string());
   EXPECT_EQ(verify.status, 0) << verify.output;
-  const auto names = run("openssl x509 -noout -ext subjectAltName -in " + (dir_ / "server_crt.crt").string());
+  const auto names =
+      run("openssl x509 -noout -ext subjectAltName -in " + (dir_ / "server_crt.crt").string());
   EXPECT_NE(names.output.find("DNS:*.steampowered.com"), std::string::npos) << names.output;
 
   for (const char *key : {"root.key", "server.key"}) {

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "TLS handshake"},
         // Shakes hands, takes the request and never answers: the answer
         // head deadline.
-        SilentUpstreamCase{"answer_never_comes", Misbehaviour::silent_after_tls, "https", "",
-                           500, "timeout"},
+        SilentUpstreamCase{"answer_never_comes", Misbehaviour::silent_after_tls, "https", "", 500,
+                           "timeout"},
         SilentUpstreamCase{"plain_answer_never_comes", Misbehaviour::silent, "http", "", 500,
                            "timeout"},
         // Starts the answer and stops sending: the upstream body deadline.

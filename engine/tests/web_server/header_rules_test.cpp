@@ -30,9 +30,9 @@ class AnswerHeadersTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnswerHeadersTest, DropsOnlyWhatTheAnswerNoLongerMeans) {
   const transport::Headers upstream{{"Set-Cookie", "a=1"},        {"Connection", "close"},
-                               {"Content-Encoding", "gzip"}, {"content-security-policy", "x"},
-                               {"Content-Length", "10"},     {"Transfer-Encoding", "chunked"},
-                               {"set-cookie", "b=2"}};
+                                    {"Content-Encoding", "gzip"}, {"content-security-policy", "x"},
+                                    {"Content-Length", "10"},     {"Transfer-Encoding", "chunked"},
+                                    {"set-cookie", "b=2"}};
   const auto &c = GetParam();
   EXPECT_EQ(answer_headers(upstream, c.scripts_selected, c.body_rewritten), c.expected);
 }

@@ -17,8 +17,8 @@ namespace vesk::web_server::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::HasSubstr;
 using test::TestDnsServer;
+using ::testing::HasSubstr;
 
 namespace asio = boost::asio;
 

@@ -40,8 +40,8 @@ RunningWebService::RunningWebService(std::vector<ProxyDomainInfo> config,
                          port_path = std::move(mitm_port_path), &pki, options, ports]() mutable {
     if (!fixed_ports_) {
       result_ = service_.run_server(std::move(config), pki.certificates.leaf_cert.string(),
-                                    pki.certificates.leaf_key.string(), true,
-                                    std::move(port_path), std::move(scripts));
+                                    pki.certificates.leaf_key.string(), true, std::move(port_path),
+                                    std::move(scripts));
       return;
     }
     WebServiceInputs inputs{std::move(config), pki.certificates.leaf_cert.string(),

@@ -9,10 +9,10 @@
 
 #include "core/logger.h"
 #include "platform/http/dispatch.h"
-#include "platform/transport/http_error.h"
 #include "platform/http/request_target.h"
-#include "platform/transport/h1_answer_writer.h"
 #include "platform/http/response_framing.h"
+#include "platform/transport/h1_answer_writer.h"
+#include "platform/transport/http_error.h"
 #include "platform/transport/wire_format.h"
 #include "platform/transport/write_all.h"
 
@@ -155,7 +155,8 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   Request request;
   request.method = parser_->method;
   request.target = parser_->target;
-  request.version = parser_->version == 10 ? transport::HttpVersion::http_1_0 : transport::HttpVersion::http_1_1;
+  request.version =
+      parser_->version == 10 ? transport::HttpVersion::http_1_0 : transport::HttpVersion::http_1_1;
   request.scheme = tls_ ? "https" : "http";
   request.peer = peer_;
   continue_pending_ = false;
@@ -201,7 +202,7 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   if (streamed) {
     const bool complete = co_await transport::write_h1_answer(
         stream_, std::move(head), *response.streamed_body, framing, options.deadlines.body_write);
-    co_return complete && keep_alive;
+    co_return complete &&keep_alive;
   }
   const std::array<asio::const_buffer, 2> message{
       asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
@@ -215,7 +216,8 @@ asio::awaitable<void> H1Session<Stream>::answer_error(unsigned status, const cha
   Response response = Response::text(status, text);
   frame_response(response, false, false);
   response.headers.add("Connection", "close");
-  const std::string message = transport::response_head(11, status, response.headers) + response.body;
+  const std::string message =
+      transport::response_head(11, status, response.headers) + response.body;
   beast::get_lowest_layer(stream_).expires_after(worker_.options().deadlines.body_write);
   co_await asio::async_write(stream_, asio::buffer(message), kUseTuple);
 }

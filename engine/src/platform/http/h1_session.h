@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/transport/body_source.h"
 #include "platform/http/ordered_parser.h"
 #include "platform/http/session.h"
 #include "platform/http/worker.h"
+#include "platform/transport/body_source.h"
 
 namespace vesk::http {
 

@@ -32,8 +32,7 @@ asio::awaitable<void> send(transport::H2ServerStream &stream, Response response,
 
 }  // namespace
 
-H2Session::H2Session(Worker &worker, transport::TlsStream stream,
-                     asio::ip::tcp::endpoint peer)
+H2Session::H2Session(Worker &worker, transport::TlsStream stream, asio::ip::tcp::endpoint peer)
     : worker_(worker) {
   Worker *owner = &worker;
   connection_ = std::make_shared<transport::H2ServerConnection>(

@@ -8,9 +8,9 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/logger.h"
-#include "platform/transport/memory_return.h"
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/coroutine_failure.h"
+#include "platform/transport/memory_return.h"
 #include "platform/transport/tls_context.h"
 
 namespace vesk::http {
@@ -53,9 +53,9 @@ boost::system::error_code ServerCore::bind(const std::string &address, std::uint
   const std::size_t limit = options_.max_connections_per_listener != 0
                                 ? options_.max_connections_per_listener
                                 : transport::connection_limit_per_listener();
-  listeners_.push_back(
-      Listener{std::move(acceptor), std::move(tls),
-               std::make_shared<transport::ConnectionSlots>(accept_context_.get_executor(), limit)});
+  listeners_.push_back(Listener{
+      std::move(acceptor), std::move(tls),
+      std::make_shared<transport::ConnectionSlots>(accept_context_.get_executor(), limit)});
   return {};
 }
 
@@ -78,7 +78,8 @@ void ServerCore::start() {
   }
   for (auto &worker : workers_) worker->start();
   for (Listener &listener : listeners_) {
-    asio::co_spawn(accept_context_, accept_loop(listener), transport::logging_completion("accept loop"));
+    asio::co_spawn(accept_context_, accept_loop(listener),
+                   transport::logging_completion("accept loop"));
   }
   accept_thread_ = std::thread([this] { accept_context_.run(); });
 }
@@ -115,8 +116,8 @@ Worker &ServerCore::next_worker() {
 asio::awaitable<bool> ServerCore::accept_one(Listener &listener) {
   if (!co_await listener.slots->take()) co_return false;
   Worker &worker = next_worker();
-  auto [error, socket] =
-      co_await listener.acceptor.async_accept(worker.context(), asio::as_tuple(asio::use_awaitable));
+  auto [error, socket] = co_await listener.acceptor.async_accept(
+      worker.context(), asio::as_tuple(asio::use_awaitable));
   if (!listener.acceptor.is_open() || error) {
     listener.slots->give_back();
     if (!listener.acceptor.is_open()) co_return false;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/logger.h"
-#include "platform/transport/coroutine_failure.h"
 #include "platform/http/h1_session.h"
 #include "platform/http/h2_session.h"
 #include "platform/http/session.h"
+#include "platform/transport/coroutine_failure.h"
 #include "platform/transport/origin_pool.h"
 
 namespace vesk::http {

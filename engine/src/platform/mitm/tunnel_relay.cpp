@@ -164,7 +164,8 @@ asio::awaitable<void> relay_tunnel(transport::TcpStream browser, transport::Orig
     co_await answer_connect(browser, kBadGateway, options.deadlines.body_write);
     co_return;
   }
-  if (co_await answer_connect(browser, kConnectEstablished, options.deadlines.body_write)) co_return;
+  if (co_await answer_connect(browser, kConnectEstablished, options.deadlines.body_write))
+    co_return;
 
   TunnelRelay relay(browser.release_socket(), connected.stream->release_socket(),
                     options.deadlines.tunnel_idle, *scope.control);

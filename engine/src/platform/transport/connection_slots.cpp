@@ -13,7 +13,9 @@
 namespace vesk::transport {
 
 ConnectionSlots::ConnectionSlots(boost::asio::any_io_executor accept_executor, std::size_t limit)
-    : executor_(accept_executor), limit_(std::max<std::size_t>(limit, 1)), freed_(accept_executor) {}
+    : executor_(accept_executor),
+      limit_(std::max<std::size_t>(limit, 1)),
+      freed_(accept_executor) {}
 
 boost::asio::awaitable<bool> ConnectionSlots::take() {
   while (!closed_ && in_use_ >= limit_) {

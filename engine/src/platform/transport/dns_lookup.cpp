@@ -70,7 +70,8 @@ class AresLookup : public std::enable_shared_from_this<AresLookup> {
     options.timeout = kTryMilliseconds;
     options.tries = kTries;
     options.lookups = kDnsOnly;
-    const int mask = ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS;
+    const int mask =
+        ARES_OPT_SOCK_STATE_CB | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS;
     if (ares_init_options(&channel_, &options, mask) != ARES_SUCCESS) return false;
     if (servers.empty()) return true;
     std::string csv;
@@ -226,8 +227,7 @@ class AresLookup : public std::enable_shared_from_this<AresLookup> {
 }  // namespace
 
 asio::awaitable<LookupResult> dns_lookup(asio::any_io_executor executor, std::string host,
-                                         std::string port,
-                                         const std::vector<std::string> &servers,
+                                         std::string port, const std::vector<std::string> &servers,
                                          std::chrono::milliseconds deadline) {
   auto lookup = std::make_shared<AresLookup>(executor);
   if (!lookup->open(servers)) co_return LookupResult{{}, asio::error::no_recovery};

@@ -55,8 +55,7 @@ class H2OriginPool {
   }
 
   boost::asio::awaitable<Result> send(const OriginRequest &request, const OriginAddress &address,
-                                      const OriginConnector &connector,
-                                      const Deadlines &deadlines);
+                                      const OriginConnector &connector, const Deadlines &deadlines);
 
   // Closes every HTTP/2 connection.
   void clear();

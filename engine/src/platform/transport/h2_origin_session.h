@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/transport/deadlines.h"
 #include "platform/transport/h2_origin_stream.h"
 #include "platform/transport/origin_connector.h"
 #include "platform/transport/origin_message.h"
 #include "platform/transport/stream_types.h"
-#include "platform/transport/origin_message.h"
-#include "platform/transport/deadlines.h"
 
 namespace vesk::transport {
 

@@ -24,8 +24,7 @@ std::vector<std::pair<std::string, std::string>> h2_request_head(const OriginReq
   head.emplace_back(":path", address.target);
   for (const auto &field : end_to_end(request.headers)) {
     if (field.name.empty() || field.name[0] == ':') continue;
-    if (header_name_equals(field.name, "Host") ||
-        header_name_equals(field.name, "Expect") ||
+    if (header_name_equals(field.name, "Host") || header_name_equals(field.name, "Expect") ||
         header_name_equals(field.name, "HTTP2-Settings")) {
       continue;
     }

@@ -85,8 +85,7 @@ class H2ServerConnection final : public std::enable_shared_from_this<H2ServerCon
   H2ServerStream *find(std::int32_t id) const;
 
   // For the streams.
-  bool submit(H2ServerStream &stream, const nghttp2_nv *fields, std::size_t count,
-              bool with_body);
+  bool submit(H2ServerStream &stream, const nghttp2_nv *fields, std::size_t count, bool with_body);
   void resume(std::int32_t id);
   void reset(std::int32_t id, std::uint32_t error_code);
   void give_back(std::int32_t id, std::size_t bytes);

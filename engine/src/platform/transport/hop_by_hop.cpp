@@ -44,9 +44,8 @@ Headers end_to_end(const Headers &headers) {
   Headers kept;
   for (const auto &field : headers) {
     if (is_hop_by_hop(field.name)) continue;
-    if (std::any_of(named.begin(), named.end(), [&](const std::string &n) {
-          return header_name_equals(n, field.name);
-        })) {
+    if (std::any_of(named.begin(), named.end(),
+                    [&](const std::string &n) { return header_name_equals(n, field.name); })) {
       continue;
     }
     kept.add(field.name, field.value);

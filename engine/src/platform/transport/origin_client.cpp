@@ -40,8 +40,7 @@ std::optional<std::uint64_t> declared_length(const Headers &headers) {
   return value;
 }
 
-std::string request_head(const OriginRequest &request, const OriginAddress &address,
-                         bool chunked) {
+std::string request_head(const OriginRequest &request, const OriginAddress &address, bool chunked) {
   std::string head = request.method + " " + address.target + " HTTP/1.1\r\n";
   const auto fields = end_to_end(request.headers);
   if (!fields.contains("Host")) head += "Host: " + address.authority + "\r\n";

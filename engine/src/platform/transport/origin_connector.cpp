@@ -4,14 +4,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
-
-#include <algorithm>
-#include <boost/algorithm/string/predicate.hpp>
 
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/dns_lookup.h"

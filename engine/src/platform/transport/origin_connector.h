@@ -69,7 +69,7 @@ class OriginConnector {
 
  private:
   boost::asio::awaitable<LookupResult> look_up(boost::asio::any_io_executor executor,
-                                              const OriginAddress &address) const;
+                                               const OriginAddress &address) const;
 
   Deadlines deadlines_;
   NameResolution names_;
