@@ -15,7 +15,8 @@ namespace vesk::transport {
 ConnectionSlots::ConnectionSlots(boost::asio::any_io_executor accept_executor, std::size_t limit)
     : executor_(accept_executor),
       limit_(std::max<std::size_t>(limit, 1)),
-      freed_(accept_executor) {}
+      freed_(accept_executor),
+      burst_quiet_(accept_executor) {}
 
 boost::asio::awaitable<bool> ConnectionSlots::take() {
   while (!closed_ && in_use_ >= limit_) {
@@ -29,17 +30,26 @@ boost::asio::awaitable<bool> ConnectionSlots::take() {
 }
 
 void ConnectionSlots::give_back() {
-  note_connection_closed();
+  const bool burst_over = note_connection_closed();
   // Only the step down from full can have an accept loop waiting; the wake
   // runs on the accept executor, after the wait was armed.
-  if (in_use_.fetch_sub(1) >= limit_) {
-    boost::asio::post(executor_, [this] { freed_.cancel(); });
-  }
+  const bool was_full = in_use_.fetch_sub(1) >= limit_;
+  if (!burst_over && !was_full) return;
+  boost::asio::post(executor_, [this, burst_over, was_full] {
+    if (was_full) freed_.cancel();
+    if (!burst_over || closed_) return;
+    // Each closing of the burst's tail moves the trim further out.
+    burst_quiet_.expires_after(kBurstQuiet);
+    burst_quiet_.async_wait([](boost::system::error_code error) {
+      if (!error) return_memory_after_burst();
+    });
+  });
 }
 
 void ConnectionSlots::close() {
   closed_ = true;
   freed_.cancel();
+  burst_quiet_.cancel();
 }
 
 std::size_t connection_limit_per_listener() {

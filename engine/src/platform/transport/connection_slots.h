@@ -38,6 +38,8 @@ class ConnectionSlots {
   std::atomic<std::size_t> in_use_{0};
   bool closed_ = false;
   boost::asio::steady_timer freed_;
+  // Counts the pause in closing after a burst (see memory_return.h).
+  boost::asio::steady_timer burst_quiet_;
 };
 
 // Raises this process's soft limit on open descriptors to its hard limit

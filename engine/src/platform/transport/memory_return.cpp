@@ -45,12 +45,15 @@ void note_connection_opened() noexcept {
   }
 }
 
-void note_connection_closed() noexcept {
+bool note_connection_closed() noexcept {
   const int open = open_connections.fetch_sub(1) - 1;
-  int peak = peak_connections.load();
-  if (peak < kBurstConnections || open * 4 > peak) return;
-  // One thread wins the exchange and trims; the burst is over for the rest.
-  if (peak_connections.compare_exchange_strong(peak, open)) return_free_pages();
+  const int peak = peak_connections.load();
+  return peak >= kBurstConnections && open * 4 <= peak;
+}
+
+void return_memory_after_burst() noexcept {
+  peak_connections.store(open_connections.load());
+  return_free_pages();
 }
 
 }  // namespace vesk::transport
