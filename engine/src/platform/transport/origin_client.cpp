@@ -40,7 +40,17 @@ std::optional<std::uint64_t> declared_length(const Headers &headers) {
   return value;
 }
 
-std::string request_head(const OriginRequest &request, const OriginAddress &address, bool chunked) {
+// Methods whose request always carries a length, if only zero.
+bool expects_body(const std::string &method) {
+  return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+// How the request body goes out: of the length declared by the caller, in
+// chunks (a body whose length is unknown), or none at all.
+enum class Framing { declared, chunked, none };
+
+std::string request_head(const OriginRequest &request, const OriginAddress &address,
+                         Framing framing) {
   std::string head = request.method + " " + address.target + " HTTP/1.1\r\n";
   const auto fields = end_to_end(request.headers);
   if (!fields.contains("Host")) head += "Host: " + address.authority + "\r\n";
@@ -51,7 +61,8 @@ std::string request_head(const OriginRequest &request, const OriginAddress &addr
     }
     head += field.name + ": " + field.value + "\r\n";
   }
-  if (chunked) head += "Transfer-Encoding: chunked\r\n";
+  if (framing == Framing::chunked) head += "Transfer-Encoding: chunked\r\n";
+  if (framing == Framing::none && expects_body(request.method)) head += "Content-Length: 0\r\n";
   head += "\r\n";
   return head;
 }
@@ -65,51 +76,58 @@ Exchange body_failed(std::string text, boost::system::error_code code) {
   return exchange;
 }
 
+Exchange unreadable_body(const boost::system::error_code &code) {
+  return body_failed("the request body could not be read: " + code.message(), code);
+}
+
 // Writes the head and streams the body; each write has the upstream body
-// deadline.
+// deadline. The body's first piece is read before the head goes out: a body
+// that turns out empty is sent as none (a GET is no chunked upload), and a
+// short body leaves in the same write as the head.
 asio::awaitable<Exchange> write_request(OriginConnection &connection, const OriginRequest &request,
                                         const OriginAddress &address, const Deadlines &deadlines) {
   Exchange exchange;
   const auto declared = declared_length(request.headers);
-  const bool chunked = request.body && !declared;
-  connection.expires_after(deadlines.upstream_body);
-  exchange.error = co_await connection.write(request_head(request, address, chunked));
-  if (exchange.error || !request.body) co_return exchange;
+  BodyChunk chunk;
+  chunk.end = true;
+  if (request.body) {
+    chunk = co_await request.body->read();
+    if (chunk.error) co_return unreadable_body(chunk.error);
+  }
+  const Framing framing = declared ? Framing::declared
+                          : chunk.end ? Framing::none
+                                      : Framing::chunked;
+  std::string pending = request_head(request, address, framing);
   std::uint64_t sent = 0;
-  std::string framed;
-  for (;;) {
+  while (!chunk.end) {
     exchange.body_started = true;
-    auto chunk = co_await request.body->read();
-    if (chunk.error) {
-      co_return body_failed("the request body could not be read: " + chunk.error.message(),
-                            chunk.error);
-    }
-    if (chunk.end) {
-      if (declared && sent != *declared) {
-        co_return body_failed("the request body is shorter than its Content-Length",
-                              make_error_code(http_error::malformed_body));
-      }
-      if (chunked) {
-        connection.expires_after(deadlines.upstream_body);
-        exchange.error = co_await connection.write(kLastChunk);
-      }
-      co_return exchange;
-    }
     sent += chunk.data.size();
     if (declared && sent > *declared) {
       co_return body_failed("the request body is longer than its Content-Length",
                             make_error_code(http_error::malformed_body));
     }
-    connection.expires_after(deadlines.upstream_body);
-    if (chunked) {
-      framed.clear();
-      append_chunk(framed, chunk.data);
-      exchange.error = co_await connection.write(framed);
+    if (framing == Framing::chunked) {
+      append_chunk(pending, chunk.data);
     } else {
-      exchange.error = co_await connection.write(chunk.data);
+      pending += chunk.data;
     }
+    connection.expires_after(deadlines.upstream_body);
+    exchange.error = co_await connection.write(pending);
     if (exchange.error) co_return exchange;
+    pending.clear();
+    chunk = co_await request.body->read();
+    if (chunk.error) co_return unreadable_body(chunk.error);
   }
+  if (declared && sent != *declared) {
+    co_return body_failed("the request body is shorter than its Content-Length",
+                          make_error_code(http_error::malformed_body));
+  }
+  if (framing == Framing::chunked) pending += kLastChunk;
+  if (!pending.empty()) {
+    connection.expires_after(deadlines.upstream_body);
+    exchange.error = co_await connection.write(pending);
+  }
+  co_return exchange;
 }
 
 // Reads answer heads until a final one (1xx answers other than 101 are

@@ -16,6 +16,8 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kReadRoom = 16 * 1024;
+// Room for one read of an answer body: large answers come in few reads.
+constexpr std::size_t kBodyReadRoom = 64 * 1024;
 
 template <class Stream>
 class StreamConnection final : public OriginConnection {
@@ -39,6 +41,7 @@ class StreamConnection final : public OriginConnection {
   }
 
   asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) override {
+    if (buffer_.capacity() < kBodyReadRoom) buffer_.reserve(kBodyReadRoom);
     auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
     if (ec == beast::http::error::need_buffer) ec = {};
     co_return ec;
