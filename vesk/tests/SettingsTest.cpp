@@ -40,6 +40,7 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.localServiceHost, QStringLiteral("velkor.test"));
     QVERIFY(settings.configServer.isEmpty());
     QVERIFY(settings.vendorApi.isEmpty());
+    QVERIFY(settings.website.isEmpty());
   }
 
   void theEnvironmentOverridesTheFile() {
@@ -52,11 +53,14 @@ class SettingsTest : public QObject {
 
     const Settings fromEnvironment =
         Settings::load(environment({{"VELKOR_CONFIG_SERVER", "https://env.example:8443"},
-                                    {"VELKOR_VENDOR_API", "https://stats.example"}}),
+                                    {"VELKOR_VENDOR_API", "https://stats.example"},
+                                    {"VELKOR_WEBSITE", "https://www.example/"}}),
                        "/nowhere");
     QCOMPARE(fromEnvironment.configServer, QUrl("https://env.example:8443"));
     QCOMPARE(fromEnvironment.localServiceHost, QStringLiteral("file.test"));
     QCOMPARE(fromEnvironment.vendorApi, QUrl("https://stats.example"));
+    // Without its trailing "/", so that "/help" can follow.
+    QCOMPARE(fromEnvironment.website, QStringLiteral("https://www.example"));
   }
 
   void badValuesSayWhatIsWrong_data() {
@@ -81,7 +85,7 @@ class SettingsTest : public QObject {
         << (jsonText("{'configServr': 'https://x'}")) << ""
         << ""
         << "unknown setting \"configServr\"; the settings are configServer, localServiceHost, "
-           "vendorApi";
+           "vendorApi, website";
     QTest::newRow("number in file") << (jsonText("{'localServiceHost': 5}")) << ""
                                     << ""
                                     << "\"localServiceHost\" must be a text";

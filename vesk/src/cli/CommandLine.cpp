@@ -15,6 +15,8 @@ QString helpText() {
   return QStringLiteral(
       "Usage: velkor [COMMAND] [OPTIONS]\n"
       "\n"
+      "Without a command, velkor opens its window.\n"
+      "\n"
       "Velkor加速器 makes the Steam community and store sites reachable and fast: a local HTTPS\n"
       "service forwards their requests to configured upstream addresses.\n"
       "\n"
@@ -38,13 +40,21 @@ QString helpText() {
       "                             pages (default: velkor.test)\n"
       "  VELKOR_VENDOR_API          (vendorApi) https:// base address for usage events\n"
       "                             (default: none are sent)\n"
+      "  VELKOR_WEBSITE             (website) https:// address of the vendor's website, opened\n"
+      "                             from the menu; its help page is <website>/help (default: "
+      "none)\n"
       "  ENGINE_LOG                 the engine's log level (default: info)\n");
 }
 
 int run(const QStringList &arguments) {
   const QStringList rest = arguments.mid(1);
-  if (rest.isEmpty() || rest.contains(QLatin1String("--help")) ||
-      rest.contains(QLatin1String("-h"))) {
+  if (rest.isEmpty()) {
+    print(stdout, QStringLiteral("There is no display to open the window on; the commands work "
+                                 "without one.\n\n") +
+                      helpText());
+    return 0;
+  }
+  if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
     print(stdout, helpText());
     return 0;
   }

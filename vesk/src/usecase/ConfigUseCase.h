@@ -75,6 +75,9 @@ class ConfigUseCase {
   QCoro::Task<> waitForBackgroundWork() { return background_.waitUntilIdle(); }
 
   const QStringList &disabledScripts() const { return disabledScripts_; }
+  // Switches the script at `path` of the cached configuration on or off:
+  // the next start passes it or not, and saveUserSettingCache keeps it.
+  void setScriptEnabled(const QString &path, bool enabled);
   bool scriptsEnabled() const { return scriptsEnabled_; }
   void setScriptsEnabled(bool enabled) { scriptsEnabled_ = enabled; }
   bool skipCertificateCheck() const { return skipCertificateCheck_; }

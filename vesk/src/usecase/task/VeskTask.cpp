@@ -63,6 +63,9 @@ QCoro::Task<TaskResult> VeskTask::start() {
   } else {
     co_await envTask_->running(results);
   }
+  // A stop that came while the start went on (a cancelled start) has not
+  // undone what the start did after it: the next stop must.
+  stopped_ = false;
   co_return TaskResult{TaskStatus::success, std::nullopt};
 }
 
