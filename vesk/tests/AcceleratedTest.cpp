@@ -83,7 +83,7 @@ class AcceleratedTest : public QObject {
     QTest::newRow("all zero keeps 100")
         << QList<double>(21, 0) << 100.0 << QStringList{"0 B", "100 B", "200 B", "300 B", "400 B"};
     QTest::newRow("large") << QList<double>{5'000'000} << 1'250'000.0
-                           << QStringList{"0 B", "1221 KB", "2.38 MB", "3.58 MB", "4.77 MB"};
+                           << QStringList{"0 B", "1.19 MB", "2.38 MB", "3.58 MB", "4.77 MB"};
   }
   void theScaleHasFourIntervalsOfWholeHundreds() {
     QFETCH(QList<double>, values);

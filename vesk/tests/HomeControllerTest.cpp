@@ -47,7 +47,7 @@ struct Bench {
     dependencies.findProcessByPort = [this](HomeController::AddressMatcher matcher,
                                             int port) -> QCoro::Task<HomeController::PortHolder> {
       lookups.append(port);
-      for (const QString &address : {"*.80", "*.443", "0.0.0.0:80", "0.0.0.0:443", "*.8080"}) {
+      for (const char *address : {"*.80", "*.443", "0.0.0.0:80", "0.0.0.0:443", "*.8080"}) {
         if (matcher(address)) accepted.append(address);
       }
       co_return HomeController::PortHolder(holder);

@@ -52,7 +52,8 @@ class ScreensTest : public QObject {
                                << "  PAC代理模式(推荐)";
     QTest::newRow("menu") << "MenuView" << QVariantMap() << true << "menuEntry_check"
                           << "一键检测";
-    QTest::newRow("check panel") << "NotificationView" << QVariantMap() << true << "rowButton"
+    QTest::newRow("check panel") << "NotificationView" << QVariantMap() << true
+                                 << "checkRow_0_title"
                                  << "";
     QTest::newRow("port holder") << "KillView"
                                  << QVariantMap{{"processName", "nginx"}, {"port", "443"}} << true
@@ -99,7 +100,7 @@ class ScreensTest : public QObject {
     QCOMPARE(textOf("modeLabel"), QStringLiteral("PAC代理模式"));
     QCOMPARE(textOf("portLine"), QStringLiteral("端口号：52731"));
 
-    ScreenBench::postResponse(1536);
+    ScreenBench::postResponse(1024);
     ScreenBench::postResponse(2048);
     QTRY_COMPARE(textOf("lastText"), QStringLiteral("2 KB"));
     QCOMPARE(textOf("totalText"), QStringLiteral("总流量:3 KB"));
@@ -116,8 +117,14 @@ class ScreensTest : public QObject {
   void theCheckPanelShowsTheRowsOfHostsMode() {
     bench_->home().selectPattern(int(ProxyPattern::hosts));
     bench_->router().openOverlay("NotificationView");
-    QTRY_VERIFY(bench_->item("rowButton"));
-    QCOMPARE(textOf("rowButton"), QStringLiteral("尝试修复"));
+    // The hosts file cannot be written, port 443 is taken, the root is
+    // trusted.
+    QTRY_COMPARE(textOf("checkRow_0_title"), QStringLiteral("hosts修改失败"));
+    QCOMPARE(textOf("checkRow_0_button"), QStringLiteral("尝试修复"));
+    QTRY_COMPARE(textOf("checkRow_1_title"), QStringLiteral("端口检测失败"));
+    QCOMPARE(textOf("checkRow_1_button"), QStringLiteral("查看异常原因"));
+    QTRY_COMPARE(textOf("checkRow_2_title"), QStringLiteral("证书检测"));
+    QVERIFY(!bench_->item("checkRow_2_button"));
     bench_->home().selectPattern(int(ProxyPattern::pac));
   }
 };

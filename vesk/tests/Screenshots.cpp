@@ -92,7 +92,7 @@ int main(int argc, char *argv[]) {
 
   bench.home().selectPattern(int(ProxyPattern::hosts));
   router.openOverlay(QStringLiteral("NotificationView"));
-  shot &= shooter.shoot(QStringLiteral("07-check-panel"), QStringLiteral("rowButton"));
+  shot &= shooter.shoot(QStringLiteral("07-check-panel"), QStringLiteral("checkRow_1_button"));
   router.popToFirst();
   bench.home().selectPattern(int(ProxyPattern::pac));
 

@@ -14,6 +14,7 @@ Item {
     height: 44
 
     Text {
+        objectName: root.objectName + "_title"
         anchors.left: parent.left
         anchors.right: trailing.left
         anchors.rightMargin: 8
@@ -43,7 +44,7 @@ Item {
         }
         VeskButton {
             id: button
-            objectName: "rowButton"
+            objectName: root.objectName + "_button"
             anchors.right: parent.right
             visible: root.actionText !== ""
             width: 88

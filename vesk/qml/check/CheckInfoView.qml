@@ -17,7 +17,9 @@ Column {
 
         delegate: CheckInfoItemView {
             required property var modelData
+            required property int index
 
+            objectName: "checkRow_" + index
             width: root.width
             title: modelData.title
             succeeded: modelData.succeeded

@@ -239,11 +239,14 @@ QCoro::Task<> HomeController::handleProcess(int port) {
   const qint64 pid = holder.pid < 0 ? 0 : holder.pid;
   const QVariantMap arguments{{QStringLiteral("processName"), holder.processName},
                               {QStringLiteral("port"), QString::number(port)}};
-  const QVariant result =
-      co_await dependencies_.router->push(QStringLiteral("KillView"), arguments,
-                                          PageRouter::Kind::overlay, 0.3, [self, pid](int routeId) {
-                                            if (self) self->killPortHolder(routeId, pid);
-                                          });
+  // Named before the co_await: g++ 12 mishandles a lambda temporary in a
+  // co_await expression (the copy's weak reference is released twice).
+  PageRouter::ConfirmAction confirm = [self, pid](int routeId) {
+    if (self) self->killPortHolder(routeId, pid);
+  };
+  const QString page = QStringLiteral("KillView");
+  const QVariant result = co_await dependencies_.router->push(
+      page, arguments, PageRouter::Kind::overlay, 0.3, std::move(confirm));
   if (!self) co_return;
   if (result.typeId() == QMetaType::Bool && result.toBool()) {
     startDetached(trigger(), QStringLiteral("retrying the start"));

@@ -35,8 +35,10 @@ void WindowController::closeWindow() {
 QCoro::Task<> WindowController::closeAfterConfirmedStop() {
   QPointer<WindowController> self(this);
   if (home_.accelerationOn()) {
-    const QVariant confirmed = co_await router_.push(QStringLiteral("StopAcceleratingDialog"), {},
-                                                     PageRouter::Kind::overlay, 0.4);
+    const QString page = QStringLiteral("StopAcceleratingDialog");
+    const QVariantMap noArguments;
+    const QVariant confirmed =
+        co_await router_.push(page, noArguments, PageRouter::Kind::overlay, 0.4);
     if (!self || confirmed.typeId() != QMetaType::Bool || !confirmed.toBool()) co_return;
     co_await home_.trigger();
     if (!self) co_return;
