@@ -18,6 +18,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl curl nghttp2-client chromium libnss3-tools
+  libglib2.0-bin gsettings-desktop-schemas iproute2
   # tools/screenshots.sh draws the window under Xvfb.
   xvfb xauth
 )

@@ -104,7 +104,7 @@ class ConfigCommandTest : public QObject {
     QCOMPARE(help.exitCode, 0);
     for (const char *word :
          {"config", "VELKOR_PROJECT_DIR", "VELKOR_CONFIG_SERVER", "VELKOR_LOCAL_SERVICE_HOST",
-          "VELKOR_VENDOR_API", "VELKOR_WEBSITE", "ENGINE_LOG"}) {
+          "VELKOR_VENDOR_API", "VELKOR_WEBSITE", "VELKOR_HOSTS_FILE", "ENGINE_LOG"}) {
       QVERIFY2(help.out.contains(word), word);
     }
     // Without a command and without a display, the help says what works.

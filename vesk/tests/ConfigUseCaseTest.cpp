@@ -3,8 +3,10 @@
 // configuration server.
 #include <QtTest>
 
+#include "CertificateMaker.h"
 #include "JsonText.h"
 #include "RecordingLog.h"
+#include "TestFiles.h"
 #include "TestHttpsServer.h"
 #include "WaitFor.h"
 #include "engine/EngineClient.h"
@@ -15,6 +17,9 @@
 #include "utils/FileDigest.h"
 
 namespace {
+
+using test::readAll;
+using test::writeAll;
 
 const QString kLocalHost = QStringLiteral("velkor.test");
 
@@ -30,17 +35,6 @@ bool covers(const QStringList &names, const QStringList &hosts) {
     if (!names.contains(host)) return false;
   }
   return true;
-}
-
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString &path, const QByteArray &content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
 }
 
 QStringList hostsOf(const VeskConfig &config) {
@@ -64,8 +58,8 @@ class ConfigUseCaseTest : public QObject {
 
   std::unique_ptr<ConfigUseCase> makeUseCase(const QString &version = "1.0.0") {
     auto service = std::make_shared<ConfigService>(network_, server_.baseUrl(), QString(), "macos");
-    auto certificates = std::make_shared<CertificateUseCase>(paths_, EngineClient::instance());
-    return std::make_unique<ConfigUseCase>(service, paths_, certificates, kLocalHost, version);
+    return std::make_unique<ConfigUseCase>(service, paths_, certificateMaker(paths_), kLocalHost,
+                                           version);
   }
 
   void serveOfficial(const QByteArray &json) { server_.answer("/config/data.json", {json}); }
@@ -106,9 +100,9 @@ class ConfigUseCaseTest : public QObject {
     auto useCase = makeUseCase();
     // A certificate of an earlier version that lacks the local service host.
     const QString certificate = paths_->getCertificatePath();
-    test::waitFor(CertificateUseCase(paths_, EngineClient::instance())
-                      .generateCert({"steamcommunity.com", "store.steampowered.com"},
-                                    paths_->getCertificateKeyPath(), certificate));
+    test::waitFor(
+        certificateMaker(paths_)->generateCert({"steamcommunity.com", "store.steampowered.com"},
+                                               paths_->getCertificateKeyPath(), certificate));
     test::waitFor(useCase->getVeskConfig());
     QVERIFY(namesIn(certificate).contains(kLocalHost));
 
@@ -121,8 +115,8 @@ class ConfigUseCaseTest : public QObject {
   void aUserProxyIsPickedUpOnceWithItsOwnCertificate() {
     auto useCase = makeUseCase();
     test::waitFor(useCase->getVeskConfig());
-    writeText(path("user_config.yaml"),
-              "proxies:\n  - host: my.example\n    forward: https://192.0.2.7/\n");
+    writeAll(path("user_config.yaml"),
+             "proxies:\n  - host: my.example\n    forward: https://192.0.2.7/\n");
 
     QStringList calls;
     const ConfigUseCase::CheckCallbacks callbacks{[&] { calls << "onChanged"; },
@@ -158,11 +152,11 @@ class ConfigUseCaseTest : public QObject {
   }
 
   void anUnreadableUserFileFallsBackToTheOfficialConfiguration() {
-    writeText(path("user_config.yaml"), "proxies: [unclosed\n");
+    writeAll(path("user_config.yaml"), "proxies: [unclosed\n");
     auto useCase = makeUseCase();
     QCOMPARE(hostsOf(test::waitFor(useCase->getVeskConfig())),
              (QStringList{"steamcommunity.com", "store.steampowered.com", kLocalHost}));
-    writeText(path("user_config.yaml"), "proxies:\n  - host: 443\n");
+    writeAll(path("user_config.yaml"), "proxies:\n  - host: 443\n");
     QCOMPARE(useCase->loadUserConfigYaml(), VeskConfig{});
   }
 
@@ -196,9 +190,9 @@ class ConfigUseCaseTest : public QObject {
             .arg(FileDigest::md5(kept), base, FileDigest::md5(fresh))
             .toUtf8());
     QDir().mkpath(path("scripts"));
-    writeText(path("scripts/kept.js"), kept);
-    writeText(path("scripts/extra.js"), "/* not official */");
-    writeText(path("scripts/notes.txt"), "not a script");
+    writeAll(path("scripts/kept.js"), kept);
+    writeAll(path("scripts/extra.js"), "/* not official */");
+    writeAll(path("scripts/notes.txt"), "not a script");
 
     auto useCase = makeUseCase();
     const VeskConfig config = test::waitFor(useCase->getVeskConfig());
@@ -218,7 +212,7 @@ class ConfigUseCaseTest : public QObject {
   void scriptListingPutsBaseScriptsFirst() {
     QDir().mkpath(path("scripts"));
     for (const char *name : {"a.js", "zbase.js", "m.js", "base.js", "b.json"}) {
-      writeText(path("scripts/") + name, "x");
+      writeAll(path("scripts/") + name, "x");
     }
     QCOMPARE(makeUseCase()->getJsScript(path("scripts")),
              (QStringList{path("scripts/base.js"), path("scripts/zbase.js"), path("scripts/a.js"),
@@ -251,7 +245,7 @@ class ConfigUseCaseTest : public QObject {
                                              "         'default_enable': true}]}"))
                       .arg(FileDigest::md5("one"), server_.baseUrl().toString())
                       .toUtf8());
-    writeText(path("config_cache"), jsonText("['one']"));
+    writeAll(path("config_cache"), jsonText("['one']"));
     auto useCase = makeUseCase();
     useCase->loadUserSettingCache();
     QCOMPARE(useCase->disabledScripts(), QStringList{"one"});

@@ -4,12 +4,14 @@
 // the clock, the processes and the usage events are the test's.
 #include <QtTest>
 
+#include "FakeProcessService.h"
 #include "RecordingLog.h"
 #include "ScriptedRun.h"
 #include "WaitFor.h"
 #include "page/home/HomeController.h"
 #include "page/shell/PageRouter.h"
 #include "startup/EntryPoint.h"
+#include "usecase/ProcessUseCase.h"
 #include "utils/SpUtil.h"
 #include "utils/StatisticsUtil.h"
 
@@ -44,18 +46,7 @@ struct Bench {
         [this](const QUrl &url) { sent.append(url.path()); }, QUrl("https://stats.test"), "1.0.0",
         os, SpUtil::getInstance());
     dependencies.router = &router;
-    dependencies.findProcessByPort = [this](HomeController::AddressMatcher matcher,
-                                            int port) -> QCoro::Task<HomeController::PortHolder> {
-      lookups.append(port);
-      for (const char *address : {"*.80", "*.443", "0.0.0.0:80", "0.0.0.0:443", "*.8080"}) {
-        if (matcher(address)) accepted.append(address);
-      }
-      co_return HomeController::PortHolder(holder);
-    };
-    dependencies.killProcess = [this](qint64 pid) -> QCoro::Task<bool> {
-      killed.append(pid);
-      co_return killWorks;
-    };
+    dependencies.processes = std::make_shared<ProcessUseCase>(processes, os);
     dependencies.os = os;
     dependencies.version = "1.0.0";
     dependencies.now = [this] { return now; };
@@ -67,6 +58,13 @@ struct Bench {
       }
     };
     dependencies.exit = [this](int code) { exitCodes.append(code); };
+    dependencies.recoverRun = [this]() -> QCoro::Task<QString> {
+      if (recoveryGate) {
+        const Pending<bool> gate = *recoveryGate;
+        co_await gate.wait();
+      }
+      co_return QStringLiteral("undid the PAC setting of a run that did not stop (process 7)");
+    };
     dependencies.startClockMs = startClockMs;
     home = std::make_unique<HomeController>(std::move(dependencies));
   }
@@ -79,11 +77,8 @@ struct Bench {
   qint64 now = 10'000;
   QList<qint64> sleeps;
   std::optional<Pending<bool>> sleepGate;
-  QList<int> lookups;
-  QStringList accepted;
-  HomeController::PortHolder holder;
-  QList<qint64> killed;
-  bool killWorks = true;
+  std::optional<Pending<bool>> recoveryGate;
+  std::shared_ptr<FakeProcessService> processes = std::make_shared<FakeProcessService>();
   QList<int> exitCodes;
   std::unique_ptr<HomeController> home;
 };
@@ -183,13 +178,16 @@ class HomeControllerTest : public QObject {
     test::waitFor(bench.home->trigger());
 
     QCOMPARE(bench.sent, events);
-    QCOMPARE(bench.lookups, lookups);
-    QCOMPARE(bench.accepted, accepted);
+    QCOMPARE(bench.processes->lookups, lookups);
+    QCOMPARE(bench.processes->accepted, accepted);
     QVERIFY(!bench.home->accelerationOn());
     QVERIFY(!bench.home->isAccelerating());
     QCOMPARE(bench.home->starSpeed(), HomeController::kRestingStarSpeed);
     QCOMPARE(bench.router.pages(), QStringList{"HomePage"});
     QVERIFY(log_->has(QStringLiteral("启动服务失败: TaskResult{status: ")));
+    // What the start changed is undone.
+    QCOMPARE(bench.pac.steps.mid(bench.pac.steps.size() - 2),
+             (QStringList{"environment stop", "servers stop"}));
   }
 
   void thePortHolderDialogRetriesOnlyAfterAnEndedProcess_data() {
@@ -208,8 +206,8 @@ class HomeControllerTest : public QObject {
     QFETCH(int, starts);
     Bench bench(*services_, OsKind::macos);
     bench.pac.results = {{ServerStatus::error, "Server error: 443, in use", WebType::webProxy}};
-    bench.holder = {4242, "nginx"};
-    bench.killWorks = killWorks;
+    bench.processes->holder = {-1, 4242, "nginx"};
+    bench.processes->killWorks = killWorks;
     bench.home->triggerAcceleration();
 
     QTRY_COMPARE(bench.router.topPage(), QStringLiteral("KillView"));
@@ -222,10 +220,27 @@ class HomeControllerTest : public QObject {
     } else {
       bench.router.close(bench.router.topRouteId());
     }
-    QCOMPARE(bench.killed, killed);
+    QCOMPARE(bench.processes->killed, killed);
     QTRY_COMPARE(bench.pac.steps.count("servers start"), starts);
     QTRY_COMPARE(bench.home->accelerationOn(), starts == 2);
     if (!killed.isEmpty()) QVERIFY(log_->has(QStringLiteral("杀死进程 4242")));
+  }
+
+  void aStartWaitsUntilAnEarlierRunIsUndone() {
+    Bench bench(*services_, OsKind::linux);
+    bench.recoveryGate = Pending<bool>();
+    bench.home->onInit();
+    bench.home->triggerAcceleration();
+    QVERIFY(bench.home->isAccelerating());
+    QVERIFY(bench.pac.steps.isEmpty());
+    // A second press meanwhile is the same pending start.
+    bench.home->triggerAcceleration();
+
+    bench.recoveryGate->set(true);
+    QTRY_VERIFY(bench.home->accelerationOn());
+    QCOMPARE(bench.pac.steps, (QStringList{"verify", "servers start", "running"}));
+    QVERIFY(log_->has(QStringLiteral("undid the PAC setting of a run that did not stop")));
+    QCOMPARE(bench.sent.count("/stat/click_start"), 1);
   }
 
   void theAnimationLastsAtLeastOneSecond_data() {

@@ -2,6 +2,7 @@
 // the servers, a fake for what the use case hands it.
 #include <QtTest>
 
+#include "CertificateMaker.h"
 #include "Infrastructure/server/impl/EngineWebServer.h"
 #include "Infrastructure/server/impl/IMITMServer.h"
 #include "JsonText.h"
@@ -66,9 +67,8 @@ class ProxyServerUsecaseTest : public QObject {
     paths_ = std::make_shared<PathService>(project_.path(), '/', "");
     auto service = std::make_shared<ConfigService>(std::make_shared<QNetworkAccessManager>(),
                                                    configServer_.baseUrl(), QString(), "macos");
-    config_ = std::make_shared<ConfigUseCase>(
-        service, paths_, std::make_shared<CertificateUseCase>(paths_, EngineClient::instance()),
-        "velkor.test", "1.0.0");
+    config_ = std::make_shared<ConfigUseCase>(service, paths_, certificateMaker(paths_),
+                                              "velkor.test", "1.0.0");
     GlobalStream::instance().globalStream();
     test::waitFor(EngineClient::instance().initSdk());
     test::waitFor(config_->getVeskConfig());

@@ -41,26 +41,42 @@ class SettingsTest : public QObject {
     QVERIFY(settings.configServer.isEmpty());
     QVERIFY(settings.vendorApi.isEmpty());
     QVERIFY(settings.website.isEmpty());
+    QCOMPARE(settings.hostsFile, QStringLiteral("/etc/hosts"));
   }
 
   void theEnvironmentOverridesTheFile() {
     writeFile(
-        jsonText("{'configServer': 'https://file.example/', 'localServiceHost': 'file.test'}"));
+        jsonText("{'configServer': 'https://file.example/', 'localServiceHost': 'file.test', "
+                 "'hostsFile': '/tmp/file-hosts'}"));
     const Settings fromFile = Settings::load(environment({}), "/nowhere");
     QCOMPARE(fromFile.projectDirectory, project_.path());
     QCOMPARE(fromFile.configServer, QUrl("https://file.example/"));
     QCOMPARE(fromFile.localServiceHost, QStringLiteral("file.test"));
+    QCOMPARE(fromFile.hostsFile, QStringLiteral("/tmp/file-hosts"));
 
     const Settings fromEnvironment =
         Settings::load(environment({{"VELKOR_CONFIG_SERVER", "https://env.example:8443"},
                                     {"VELKOR_VENDOR_API", "https://stats.example"},
-                                    {"VELKOR_WEBSITE", "https://www.example/"}}),
+                                    {"VELKOR_WEBSITE", "https://www.example/"},
+                                    {"VELKOR_HOSTS_FILE", "/tmp/env-hosts"}}),
                        "/nowhere");
     QCOMPARE(fromEnvironment.configServer, QUrl("https://env.example:8443"));
     QCOMPARE(fromEnvironment.localServiceHost, QStringLiteral("file.test"));
     QCOMPARE(fromEnvironment.vendorApi, QUrl("https://stats.example"));
     // Without its trailing "/", so that "/help" can follow.
     QCOMPARE(fromEnvironment.website, QStringLiteral("https://www.example"));
+    QCOMPARE(fromEnvironment.hostsFile, QStringLiteral("/tmp/env-hosts"));
+  }
+
+  void flagsReadAsYesOrNo() {
+    QVERIFY(!Settings::load(environment({}), "/nowhere").dynamicPorts);
+    writeFile(jsonText("{'dynamicPorts': true}"));
+    QVERIFY(Settings::load(environment({}), "/nowhere").dynamicPorts);
+    QVERIFY(!Settings::load(environment({{"VELKOR_DYNAMIC_PORTS", "0"}}), "/nowhere").dynamicPorts);
+    QVERIFY(
+        Settings::load(environment({{"VELKOR_DYNAMIC_PORTS", "yes"}}), "/nowhere").dynamicPorts);
+    QVERIFY(errorOf(environment({{"VELKOR_DYNAMIC_PORTS", "sometimes"}}))
+                .contains("VELKOR_DYNAMIC_PORTS must be 1 or 0"));
   }
 
   void badValuesSayWhatIsWrong_data() {
@@ -85,7 +101,7 @@ class SettingsTest : public QObject {
         << (jsonText("{'configServr': 'https://x'}")) << ""
         << ""
         << "unknown setting \"configServr\"; the settings are configServer, localServiceHost, "
-           "vendorApi, website";
+           "vendorApi, website, hostsFile, dynamicPorts";
     QTest::newRow("number in file") << (jsonText("{'localServiceHost': 5}")) << ""
                                     << ""
                                     << "\"localServiceHost\" must be a text";

@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include "JsonText.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
+#include "domain/interfaces/IPACService.h"
 #include "service/IConfigService.h"
 #include "service/IPathService.h"
 #include "service/LogService.h"
@@ -13,6 +15,8 @@
 #include "startup/VESKRunner.h"
 #include "startup/task/AssetCopier.h"
 #include "usecase/ConfigUseCase.h"
+#include "usecase/HostsUseCase.h"
+#include "usecase/task/VeskTask.h"
 #include "utils/Log.h"
 #include "utils/Toast.h"
 
@@ -22,6 +26,8 @@ struct Counter {
 };
 
 namespace {
+
+using test::readAll;
 
 class RecordingApp : public EntryPoint {
  public:
@@ -47,11 +53,6 @@ class RecordingTask : public LaunchTask {
   bool fails_;
 };
 
-QByteArray readAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class StartupTest : public QObject {
@@ -63,6 +64,7 @@ class StartupTest : public QObject {
     Settings settings;
     settings.projectDirectory = project_.path();
     settings.localServiceHost = "velkor.test";
+    settings.hostsFile = project_.filePath("hosts");
     return VESKRunner::Options{settings, false, "1.0.0", assetRoot};
   }
 
@@ -105,9 +107,21 @@ class StartupTest : public QObject {
     test::waitFor(VESKRunner::run(app, options()));
 
     ServiceRegistry &registry = ServiceRegistry::instance();
-    QCOMPARE(registry.registrationOrder(),
-             (QStringList{"EntryPoint", "AppLauncher", "IPathService", "CertificateUseCase",
-                          "IConfigService", "ConfigUseCase", "AbsLogService"}));
+    QCOMPARE(
+        registry.registrationOrder(),
+        (QStringList{
+            "EntryPoint",          "AppLauncher",        "IPathService",    "ICertificateService",
+            "CertificateUseCase",  "IHostsService",      "HostsUseCase",    "IProxyServerService",
+            "IMITMServerService",  "ProxyServerUsecase", "IConfigService",  "ConfigUseCase",
+            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase",
+            "LowPortAccess",       "IPACService",        "PACUseCase",      "SystemProxyTask",
+            "HostsProxyTask",      "PACProxyTask",       "AbsLogService"}));
+    // Each mode's run is one shared object, of its own kind.
+    QCOMPARE(registry.get<PACProxyTask>(), registry.get<PACProxyTask>());
+    QCOMPARE(keyOf(registry.get<HostsProxyTask>()->pattern()), QStringLiteral("hosts"));
+    QCOMPARE(keyOf(registry.get<SystemProxyTask>()->pattern()), QStringLiteral("system"));
+    QCOMPARE(registry.get<HostsUseCase>()->getHostsPath(), project_.filePath("hosts"));
+    QVERIFY(registry.get<IPACService>() != registry.get<IPACService>());
     QCOMPARE(app->started, 1);
     showToast(QStringLiteral("证书已生成。"));
     QCOMPARE(app->toasts, QStringList{QStringLiteral("证书已生成。")});

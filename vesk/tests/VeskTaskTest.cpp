@@ -2,6 +2,7 @@
 // with fake environment and server parts.
 #include <QtTest>
 
+#include "CertificateMaker.h"
 #include "Infrastructure/server/impl/EngineWebServer.h"
 #include "Infrastructure/server/impl/IMITMServer.h"
 #include "JsonText.h"
@@ -101,9 +102,8 @@ class VeskTaskTest : public QObject {
     paths_ = std::make_shared<PathService>(project_.path(), '/', "");
     auto service = std::make_shared<ConfigService>(std::make_shared<QNetworkAccessManager>(),
                                                    configServer_.baseUrl(), QString(), "macos");
-    config_ = std::make_shared<ConfigUseCase>(
-        service, paths_, std::make_shared<CertificateUseCase>(paths_, EngineClient::instance()),
-        "velkor.test", "1.0.0");
+    config_ = std::make_shared<ConfigUseCase>(service, paths_, certificateMaker(paths_),
+                                              "velkor.test", "1.0.0");
     servers_ = std::make_shared<ProxyServerUsecase>(
         std::make_shared<EngineWebServer>(EngineClient::instance()),
         std::make_shared<IMITMServer>(EngineClient::instance()), config_, GlobalStream::instance(),

@@ -3,13 +3,107 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
+#include "cli/CheckCommand.h"
 #include "cli/CommandStart.h"
 #include "cli/ConfigCommand.h"
+#include "cli/RestoreCommand.h"
+#include "cli/RunCommand.h"
+#include "cli/TrustCommand.h"
 
 namespace CommandLine {
+namespace {
 
 using CommandStart::print;
+
+// Reads a command's options; throws std::invalid_argument with the message
+// for the user.
+class OptionReader {
+ public:
+  explicit OptionReader(QStringList options) : options_(std::move(options)) {}
+
+  bool flag(const QString &name) { return options_.removeAll(name) > 0; }
+
+  QString value(const QString &name) {
+    for (qsizetype i = 0; i < options_.size(); ++i) {
+      if (options_.at(i).startsWith(name + QLatin1Char('='))) {
+        return options_.takeAt(i).mid(name.size() + 1);
+      }
+      if (options_.at(i) == name) {
+        if (i + 1 >= options_.size()) fail(name + QStringLiteral(" needs a value"));
+        options_.removeAt(i);
+        return options_.takeAt(i);
+      }
+    }
+    return {};
+  }
+
+  void finish() const {
+    if (!options_.isEmpty()) fail(QStringLiteral("unknown option ") + options_.first());
+  }
+
+  [[noreturn]] static void fail(const QString &message) {
+    throw std::invalid_argument(message.toStdString());
+  }
+
+ private:
+  QStringList options_;
+};
+
+ProxyPattern modeOf(OptionReader &reader) {
+  const QString mode = reader.value(QStringLiteral("--mode"));
+  if (mode.isEmpty()) return ProxyPattern::pac;
+  const auto pattern = proxyPatternFromKey(mode);
+  if (!pattern) {
+    OptionReader::fail(QStringLiteral("--mode must be pac, system or hosts, not ") + mode);
+  }
+  return *pattern;
+}
+
+// Each command reads its options and returns what starts it on the loop.
+std::function<void()> commandFor(const QString &name, OptionReader &reader) {
+  const bool verbose = reader.flag(QStringLiteral("--verbose"));
+  if (name == QLatin1String("config")) {
+    reader.finish();
+    return [verbose] { ConfigCommand::start(verbose); };
+  }
+  if (name == QLatin1String("run")) {
+    RunCommand::Options options;
+    options.verbose = verbose;
+    options.pattern = modeOf(reader);
+    options.scripts = !reader.flag(QStringLiteral("--no-scripts"));
+    options.skipCertificateCheck = reader.flag(QStringLiteral("--skip-cert-check"));
+    reader.finish();
+    return [options] { RunCommand::start(options); };
+  }
+  if (name == QLatin1String("check")) {
+    CheckCommand::Options options;
+    options.verbose = verbose;
+    options.pattern = modeOf(reader);
+    options.fix = reader.flag(QStringLiteral("--fix"));
+    reader.finish();
+    return [options] { CheckCommand::start(options); };
+  }
+  if (name == QLatin1String("restore")) {
+    reader.finish();
+    return [verbose] { RestoreCommand::start(verbose); };
+  }
+  if (name == QLatin1String("trust")) {
+    TrustCommand::Options options;
+    options.verbose = verbose;
+    options.userStoresOnly = reader.flag(QStringLiteral("--user"));
+    reader.finish();
+    return [options] { TrustCommand::startTrust(options); };
+  }
+  if (name == QLatin1String("untrust")) {
+    reader.finish();
+    return [verbose] { TrustCommand::startUntrust(verbose); };
+  }
+  return {};
+}
+
+}  // namespace
 
 QString helpText() {
   return QStringLiteral(
@@ -21,7 +115,18 @@ QString helpText() {
       "service forwards their requests to configured upstream addresses.\n"
       "\n"
       "Commands:\n"
-      "  config [--verbose]   check the configuration as a start does (official configuration,\n"
+      "  run [--mode pac|system|hosts] [--no-scripts] [--skip-cert-check]\n"
+      "                       accelerate until Ctrl-C (default mode: pac), then undo everything\n"
+      "  check [--mode pac|system|hosts] [--fix]\n"
+      "                       check the machine for a run: the root certificate trusted; in\n"
+      "                       hosts mode the hosts file writable and port 443 free; --fix\n"
+      "                       repairs what it can first\n"
+      "  restore              undo what a run that did not stop left behind\n"
+      "  trust [--user]       trust the root certificate in every store: the system's (asks\n"
+      "                       for the administrator password) and the browsers' and the\n"
+      "                       Steam client's; --user: only the stores of your own, no password\n"
+      "  untrust              remove the root certificate from every store\n"
+      "  config               check the configuration as a start does (official configuration,\n"
       "                       scripts, your user_config.yaml, the server certificate) and print\n"
       "                       the runtime configuration\n"
       "\n"
@@ -43,6 +148,11 @@ QString helpText() {
       "  VELKOR_WEBSITE             (website) https:// address of the vendor's website, opened\n"
       "                             from the menu; its help page is <website>/help (default: "
       "none)\n"
+      "  VELKOR_HOSTS_FILE          (hostsFile) the hosts file that hosts mode edits\n"
+      "                             (default: /etc/hosts; on Windows the system drive's\n"
+      "                             \\Windows\\System32\\drivers\\etc\\hosts)\n"
+      "  VELKOR_DYNAMIC_PORTS       (dynamicPorts) 1: every mode uses two free ports instead\n"
+      "                             of 80 and 443 (default: 0)\n"
       "  ENGINE_LOG                 the engine's log level (default: info)\n");
 }
 
@@ -62,22 +172,22 @@ int run(const QStringList &arguments) {
     print(stdout, QStringLiteral("velkor %1\n").arg(QCoreApplication::applicationVersion()));
     return 0;
   }
-  if (rest.first() == QLatin1String("config")) {
-    const QStringList options = rest.mid(1);
-    for (const QString &option : options) {
-      if (option != QLatin1String("--verbose")) {
-        print(stderr, QStringLiteral("velkor config: unknown option %1\n").arg(option));
-        return 2;
-      }
-    }
-    QTimer::singleShot(0, [verbose = options.contains(QLatin1String("--verbose"))] {
-      ConfigCommand::start(verbose);
-    });
-    return -1;
+  OptionReader reader(rest.mid(1));
+  std::function<void()> command;
+  try {
+    command = commandFor(rest.first(), reader);
+  } catch (const std::invalid_argument &error) {
+    print(stderr, QStringLiteral("velkor %1: %2; see velkor --help\n")
+                      .arg(rest.first(), QString::fromUtf8(error.what())));
+    return 2;
   }
-  print(stderr,
-        QStringLiteral("velkor: unknown command %1; see velkor --help\n").arg(rest.first()));
-  return 2;
+  if (!command) {
+    print(stderr,
+          QStringLiteral("velkor: unknown command %1; see velkor --help\n").arg(rest.first()));
+    return 2;
+  }
+  QTimer::singleShot(0, command);
+  return -1;
 }
 
 }  // namespace CommandLine

@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QCoreApplication>
 #include <cstdio>
 
 #include "cli/CommandStart.h"
@@ -14,34 +13,22 @@ namespace ConfigCommand {
 namespace {
 
 QCoro::Task<int> checkAndPrint(bool verbose) {
-  Settings settings;
-  try {
-    settings = co_await CommandStart::start(verbose);
-    auto configUseCase = ServiceRegistry::instance().get<ConfigUseCase>();
-    co_await configUseCase->checkConfig();
-    const VeskConfig config = co_await configUseCase->getVeskConfig();
-    co_await configUseCase->waitForBackgroundWork();
-    CommandStart::print(
-        stdout, QStringLiteral("# the runtime configuration; project directory %1\n")
-                        .arg(settings.projectDirectory) +
-                    YamlWriter::write(config.toDocument().without(QStringLiteral("mitmPortPath"))));
-    co_return 0;
-  } catch (const std::exception &error) {
-    CommandStart::print(stderr, QStringLiteral("velkor config: ") +
-                                    CommandStart::explain(error, settings) + QLatin1Char('\n'));
-  }
-  co_return 1;
-}
-
-QCoro::Task<> run(bool verbose) {
-  const int code = co_await checkAndPrint(verbose);
-  QCoreApplication::exit(code);
+  const Settings settings = co_await CommandStart::start(verbose);
+  auto configUseCase = ServiceRegistry::instance().get<ConfigUseCase>();
+  co_await configUseCase->checkConfig();
+  const VeskConfig config = co_await configUseCase->getVeskConfig();
+  co_await configUseCase->waitForBackgroundWork();
+  CommandStart::print(
+      stdout, QStringLiteral("# the runtime configuration; project directory %1\n")
+                      .arg(settings.projectDirectory) +
+                  YamlWriter::write(config.toDocument().without(QStringLiteral("mitmPortPath"))));
+  co_return 0;
 }
 
 }  // namespace
 
 void start(bool verbose) {
-  run(verbose);
+  CommandStart::finish(QStringLiteral("config"), checkAndPrint(verbose));
 }
 
 }  // namespace ConfigCommand

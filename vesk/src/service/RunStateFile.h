@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "domain/enum/RunStatus.h"
+#include "service/IPathService.h"
 
 // The record of a run that has changed the machine: written before the
 // change, removed after the run's stop. One left behind means the run did
@@ -19,6 +20,10 @@ class RunStateFile {
   };
 
   explicit RunStateFile(QString path) : path_(std::move(path)) {}
+  // The file of the project directory that `paths` name.
+  static RunStateFile of(IPathService &paths) {
+    return RunStateFile(paths.getProjectPath() + paths.separator() + QLatin1String(kFileName));
+  }
 
   // Throws std::runtime_error naming the file when it cannot be written.
   void record(ProxyPattern pattern) const;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "Infrastructure/HostsService.h"
+
 namespace {
 
 struct Source {
@@ -19,6 +21,8 @@ const Source kLocalServiceHost{QStringLiteral("VELKOR_LOCAL_SERVICE_HOST"),
                                QStringLiteral("localServiceHost")};
 const Source kVendorApi{QStringLiteral("VELKOR_VENDOR_API"), QStringLiteral("vendorApi")};
 const Source kWebsite{QStringLiteral("VELKOR_WEBSITE"), QStringLiteral("website")};
+const Source kHostsFile{QStringLiteral("VELKOR_HOSTS_FILE"), QStringLiteral("hostsFile")};
+const Source kDynamicPorts{QStringLiteral("VELKOR_DYNAMIC_PORTS"), QStringLiteral("dynamicPorts")};
 
 class Layers {
  public:
@@ -36,6 +40,25 @@ class Layers {
       throw SettingsError(QStringLiteral("%1: \"%2\" must be a text").arg(filePath_, source.key));
     }
     return {fallback, source.variable};
+  }
+
+  // A yes/no setting: 1/true/yes or 0/false/no, or a JSON boolean in the file.
+  bool flag(const Source &source, bool fallback) const {
+    if (file_.value(source.key).isBool() && environment_.value(source.variable).isEmpty()) {
+      return file_.value(source.key).toBool();
+    }
+    const auto [text, origin] = value(source, QString());
+    if (text.isEmpty()) return fallback;
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("1") || word == QLatin1String("true") ||
+        word == QLatin1String("yes")) {
+      return true;
+    }
+    if (word == QLatin1String("0") || word == QLatin1String("false") ||
+        word == QLatin1String("no")) {
+      return false;
+    }
+    throw SettingsError(QStringLiteral("%1 must be 1 or 0, not \"%2\"").arg(origin, text));
   }
 
  private:
@@ -59,7 +82,8 @@ QJsonObject readSettingsFile(const QString &path) {
                                            : QStringLiteral("found another JSON value")));
   }
   const QJsonObject object = document.object();
-  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key, kWebsite.key};
+  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key,
+                          kWebsite.key,      kHostsFile.key,        kDynamicPorts.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -112,6 +136,9 @@ Settings Settings::load(const QProcessEnvironment &environment,
   QString website = httpsAddress(layers.value(kWebsite, QString())).toString();
   while (website.endsWith(QLatin1Char('/'))) website.chop(1);
   settings.website = website;
+  settings.hostsFile =
+      layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
+  settings.dynamicPorts = layers.flag(kDynamicPorts, false);
   return settings;
 }
 

@@ -31,6 +31,12 @@ struct Settings {
   // website, without a trailing "/"; its help page is "<website>/help".
   // Empty opens nothing.
   QString website;
+  // VELKOR_HOSTS_FILE ("hostsFile"): the hosts file the hosts mode edits;
+  // by default the system's (empty on a platform without one).
+  QString hostsFile;
+  // VELKOR_DYNAMIC_PORTS ("dynamicPorts"): every mode, hosts mode included,
+  // runs the web service on two free ports instead of 80 and 443.
+  bool dynamicPorts = false;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";

@@ -13,6 +13,7 @@
 #include "page/shell/WindowController.h"
 #include "startup/EntryPoint.h"
 #include "startup/ServiceRegistry.h"
+#include "usecase/ProcessUseCase.h"
 #include "utils/SpUtil.h"
 #include "utils/StatisticsUtil.h"
 
@@ -70,8 +71,7 @@ QCoro::Task<VeskConfig> configOf(std::shared_ptr<ConfigUseCase> config) {
 
 ScreenBench::ScreenBench(const QString &projectDirectory) : services_(projectDirectory) {
   services_.config = std::make_shared<ConfigUseCase>(
-      std::make_shared<SampleConfigService>(), services_.paths,
-      std::make_shared<CertificateUseCase>(services_.paths, EngineClient::instance()),
+      std::make_shared<SampleConfigService>(), services_.paths, certificateMaker(services_.paths),
       QStringLiteral("velkor.test"), QStringLiteral("1.0.0"));
   services_.servers = std::make_shared<ProxyServerUsecase>(
       std::make_shared<EngineWebServer>(EngineClient::instance()),
@@ -99,14 +99,8 @@ ScreenBench::ScreenBench(const QString &projectDirectory) : services_(projectDir
   home.statistics = std::make_shared<StatisticsUtil>([](const QUrl &) {}, QUrl(), "1.0.0",
                                                      OsKind::macos, SpUtil::getInstance());
   home.router = router.get();
-  home.findProcessByPort = [](HomeController::AddressMatcher,
-                              int) -> QCoro::Task<HomeController::PortHolder> {
-    co_return HomeController::PortHolder{4242, QStringLiteral("nginx")};
-  };
-  home.killProcess = [this](qint64 pid) {
-    killed_.append(pid);
-    return answer(true);
-  };
+  processes_->holder = {-1, 4242, QStringLiteral("nginx")};
+  home.processes = std::make_shared<ProcessUseCase>(processes_, OsKind::macos);
   home.os = OsKind::macos;
   home.version = QStringLiteral("1.0.0");
   home.exit = [](int) {};

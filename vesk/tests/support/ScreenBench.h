@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "FakeProcessService.h"
 #include "ScriptedRun.h"
 #include "page/check/CheckController.h"
 
@@ -35,7 +36,7 @@ class ScreenBench {
   RunScript &pacRun() { return pac_; }
   Machine &machine() { return machine_; }
   // What the process service is asked to end.
-  const QList<qint64> &killed() const { return killed_; }
+  const QList<qint64> &killed() const { return processes_->killed; }
 
   // The engine's event for a forwarded response of `bytes`.
   static void postResponse(qint64 bytes);
@@ -50,6 +51,6 @@ class ScreenBench {
   RunScript system_;
   RunScript hosts_;
   Machine machine_;
-  QList<qint64> killed_;
+  std::shared_ptr<FakeProcessService> processes_ = std::make_shared<FakeProcessService>();
   std::unique_ptr<QQmlApplicationEngine> engine_;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CertificateMaker.h"
 #include "Infrastructure/server/impl/EngineWebServer.h"
 #include "Infrastructure/server/impl/IMITMServer.h"
 #include "Infrastructure/utils/Pending.h"
@@ -101,10 +102,9 @@ struct RunServices {
   explicit RunServices(const QString &projectDirectory)
       : paths(std::make_shared<PathService>(projectDirectory, '/', QString())),
         configService(std::make_shared<EmptyConfigService>()),
-        config(std::make_shared<ConfigUseCase>(
-            configService, paths,
-            std::make_shared<CertificateUseCase>(paths, EngineClient::instance()),
-            QStringLiteral("velkor.test"), QStringLiteral("1.0.0"))),
+        config(std::make_shared<ConfigUseCase>(configService, paths, certificateMaker(paths),
+                                               QStringLiteral("velkor.test"),
+                                               QStringLiteral("1.0.0"))),
         servers(std::make_shared<ProxyServerUsecase>(
             std::make_shared<EngineWebServer>(EngineClient::instance()),
             std::make_shared<IMITMServer>(EngineClient::instance()), config,

@@ -45,10 +45,21 @@ void TestHttpsServer::serve() {
       const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
       const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine.at(1)) : "";
       requests_[path] += 1;
+      QHash<QByteArray, QByteArray> headers;
+      const QList<QByteArray> lines = buffer->left(buffer->indexOf("\r\n\r\n")).split('\n');
+      for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+          headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+      }
+      lastHeaders_.insert(path, headers);
       const Answer answer = answers_.value(path, fallback_);
+      const QByteArray encoding = answer.contentEncoding.isEmpty()
+                                      ? QByteArray()
+                                      : "Content-Encoding: " + answer.contentEncoding + "\r\n";
       socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                    " X\r\nContent-Type: " + answer.contentType +
-                    "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                    " X\r\nContent-Type: " + answer.contentType + "\r\n" + encoding +
+                    "Content-Length: " + QByteArray::number(answer.body.size()) +
                     "\r\nConnection: close\r\n\r\n" + answer.body);
       socket->disconnectFromHost();
     });

@@ -19,6 +19,8 @@ class TestHttpsServer : public QObject {
     QByteArray body;
     QByteArray contentType = "application/json";
     int status = 200;
+    // Sent as Content-Encoding when set; `body` is then already encoded.
+    QByteArray contentEncoding;
   };
 
   TestHttpsServer();
@@ -31,6 +33,10 @@ class TestHttpsServer : public QObject {
   QString rootCertificatePath() const { return rootCertificate_; }
   // How many requests asked for `path`.
   int requestsFor(const QString &path) const { return requests_.value(path); }
+  // A header of the last request for `path` (name in lower case).
+  QByteArray lastHeader(const QString &path, const QByteArray &name) const {
+    return lastHeaders_.value(path).value(name);
+  }
   // Makes this process trust the test CA for every later TLS connection.
   void trustInThisProcess() const;
 
@@ -43,4 +49,5 @@ class TestHttpsServer : public QObject {
   QHash<QString, Answer> answers_;
   Answer fallback_{"not found", "text/plain", 404};
   QHash<QString, int> requests_;
+  QHash<QString, QHash<QByteArray, QByteArray>> lastHeaders_;
 };

@@ -11,6 +11,7 @@
 #include "page/shell/PageRouter.h"
 #include "startup/ServiceRegistry.h"
 #include "usecase/ConfigUseCase.h"
+#include "usecase/ProcessUseCase.h"
 #include "usecase/task/VeskTask.h"
 #include "utils/Detached.h"
 #include "utils/Log.h"
@@ -63,10 +64,27 @@ HomeController *HomeController::create(QQmlEngine *, QJSEngine *) {
 }
 
 void HomeController::onInit() {
+  if (dependencies_.recoverRun) {
+    recovered_ = Pending<bool>();
+    startDetached(recoverEarlierRun(), QStringLiteral("undoing a run that did not stop"));
+  }
   if (dependencies_.os == OsKind::windows)
     startDetached(offerUpdate(), QStringLiteral("update check"));
   dependencies_.statistics->installedVersion();
   dependencies_.statistics->installedQuantity();
+}
+
+QCoro::Task<> HomeController::recoverEarlierRun() {
+  Pending<bool> done = *recovered_;
+  try {
+    const QString undone = co_await dependencies_.recoverRun();
+    if (!undone.isEmpty()) printD(undone);
+  } catch (const std::exception &error) {
+    printD(QStringLiteral("undoing a run that did not stop failed: ") +
+           QString::fromStdString(error.what()));
+  }
+  // A start that waited goes on now.
+  done.set(true);
 }
 
 QCoro::Task<> HomeController::offerUpdate() {
@@ -126,6 +144,11 @@ QCoro::Task<> HomeController::startRun() {
   const std::shared_ptr<VeskTask> task = currentTask_;
   startingTask_ = task;
   startingCancelled_ = false;
+  if (recovered_ && !recovered_->isSet()) {
+    const Pending<bool> recovered = *recovered_;
+    co_await recovered.wait();
+    if (!self) co_return;
+  }
   std::optional<TaskResult> result;
   QString failure;
   try {
@@ -142,22 +165,24 @@ QCoro::Task<> HomeController::startRun() {
     printD(QStringLiteral("启动服务失败: ") + failure);
     showToast(QStringLiteral("加速启动失败：") + failure);
     resetAnimation();
-    applyChosenTask();
+    co_await undoStart(task);
     co_return;
   }
   startDetached(dependencies_.configUseCase->saveUserSettingCache(),
                 QStringLiteral("saving the switched-off scripts"));
   printD(QStringLiteral("启动服务: ") + toString(result->status));
   if (result->status != TaskStatus::success) {
-    co_await handleFailure(*result);
+    // What the start changed before it failed is undone first, so that a
+    // retry starts from a machine as it was.
+    co_await undoStart(task);
+    if (self) co_await handleFailure(*result);
     co_return;
   }
   if (cancelled) {
     // The user cancelled while the start went on; its effects are undone
     // and the run ends idle.
     printD(QStringLiteral("the cancelled start succeeded; stopping it"));
-    co_await task->stop();
-    if (self) applyChosenTask();
+    co_await undoStart(task);
     co_return;
   }
 
@@ -173,13 +198,18 @@ QCoro::Task<> HomeController::startRun() {
   }
 }
 
+QCoro::Task<> HomeController::undoStart(std::shared_ptr<VeskTask> task) {
+  QPointer<HomeController> self(this);
+  co_await task->stop();
+  if (self) applyChosenTask();
+}
+
 QCoro::Task<> HomeController::handleFailure(TaskResult result) {
   StatisticsUtil &statistics = *dependencies_.statistics;
   statistics.startError();
   printD(QStringLiteral("启动服务失败: ") + result.toString());
   setAccelerationOn(false);
   resetAnimation();
-  applyChosenTask();
   switch (result.status) {
     case TaskStatus::serverStartFailed: {
       statistics.serverError();
@@ -216,18 +246,12 @@ QCoro::Task<> HomeController::breakAcc() {
 
 QCoro::Task<> HomeController::handleProcess(int port) {
   QPointer<HomeController> self(this);
-  QString address;
-  if (dependencies_.os == OsKind::macos) {
-    address = QStringLiteral("*.") + QString::number(port);
-  } else if (dependencies_.os == OsKind::windows) {
-    address = QStringLiteral("0.0.0.0:") + QString::number(port);
-  } else {
-    co_return;
-  }
-  PortHolder holder;
+  // Only the macOS and Windows listings name a port's holder reliably
+  // enough to offer ending it.
+  if (dependencies_.os != OsKind::macos && dependencies_.os != OsKind::windows) co_return;
+  VeskProcessInfo holder;
   try {
-    const AddressMatcher matcher = [address](const QString &local) { return local == address; };
-    holder = co_await dependencies_.findProcessByPort(matcher, port);
+    holder = co_await dependencies_.processes->findProcessByPort(quint16(port));
   } catch (const std::exception &error) {
     printD(QStringLiteral("finding the process on port %1 failed: %2")
                .arg(port)
@@ -262,7 +286,7 @@ QCoro::Task<> HomeController::killAndClose(QPointer<HomeController> self, int ro
   printD(QStringLiteral("杀死进程 ") + QString::number(pid));
   bool killed = false;
   try {
-    killed = co_await dependencies_.killProcess(pid);
+    killed = co_await dependencies_.processes->killProcess(pid);
   } catch (const std::exception &error) {
     printD(QStringLiteral("ending the process %1 failed: %2")
                .arg(pid)
@@ -330,7 +354,7 @@ void HomeController::applyChosenTask() {
 }
 
 void HomeController::openHostsDirectory() {
-  startDetached(dependencies_.openHostsDirectory(), QStringLiteral("opening the hosts folder"));
+  dependencies_.openHostsDirectory();
 }
 
 void HomeController::openCertDirectory() {

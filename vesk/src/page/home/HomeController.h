@@ -10,13 +10,16 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "Infrastructure/utils/Pending.h"
 #include "domain/entities/TaskResult.h"
 #include "domain/enum/OsKind.h"
 #include "domain/enum/RunStatus.h"
 
 class ConfigUseCase;
 class PageRouter;
+class ProcessUseCase;
 class QJSEngine;
 class QQmlEngine;
 class StatisticsUtil;
@@ -44,14 +47,6 @@ class HomeController : public QObject {
   static constexpr int kStartClockMs = 60'000;
   static constexpr int kMinimumStartAnimationMs = 1000;
 
-  // The process that holds a port, as the platform's tools name it; no pid
-  // and an empty name when there is none.
-  struct PortHolder {
-    qint64 pid = -1;
-    QString processName;
-  };
-  using AddressMatcher = std::function<bool(const QString &localAddress)>;
-
   struct Dependencies {
     // The run that the first start acts on: a PAC run of its own.
     std::shared_ptr<VeskTask> firstTask;
@@ -60,12 +55,13 @@ class HomeController : public QObject {
     std::shared_ptr<ConfigUseCase> configUseCase;
     std::shared_ptr<StatisticsUtil> statistics;
     PageRouter *router = nullptr;
-    // The platform's process service: the listener on a port whose local
-    // address the matcher accepts, and ending a process (true when done).
-    std::function<QCoro::Task<PortHolder>(AddressMatcher, int port)> findProcessByPort;
-    std::function<QCoro::Task<bool>(qint64 pid)> killProcess;
-    std::function<QCoro::Task<>()> openHostsDirectory;
+    // Finds and ends the process that holds a port.
+    std::shared_ptr<ProcessUseCase> processes;
+    std::function<void()> openHostsDirectory;
     std::function<QCoro::Task<>()> openCertDirectory;
+    // Undoes what a run of an earlier process left on the machine; what it
+    // undid, as one line (empty when nothing).
+    std::function<QCoro::Task<QString>()> recoverRun;
     // Starts a program and gives its exit code (the Windows installer).
     std::function<QCoro::Task<int>(QString program, QStringList arguments)> runProgram;
     // Where the installer's helper files are written.
@@ -86,7 +82,8 @@ class HomeController : public QObject {
   // The registry's controller, for QML.
   static HomeController *create(QQmlEngine *, QJSEngine *);
 
-  // The install reports and, on Windows, the update offer; once.
+  // Undoes a run of an earlier process that did not stop (a start waits
+  // for that), the install reports and, on Windows, the update offer; once.
   void onInit();
 
   // Starts a run when none is on, stops it when one is; a press while a
@@ -142,6 +139,10 @@ class HomeController : public QObject {
   QCoro::Task<> stopRun();
   QCoro::Task<> startRun();
   QCoro::Task<> handleFailure(TaskResult result);
+  // Stops a run whose start failed or was cancelled; the mode chosen
+  // meanwhile takes over.
+  QCoro::Task<> undoStart(std::shared_ptr<VeskTask> task);
+  QCoro::Task<> recoverEarlierRun();
   QCoro::Task<> offerUpdate();
   QCoro::Task<> installUpdate(QString installer);
   void killPortHolder(int routeId, qint64 pid);
@@ -153,6 +154,8 @@ class HomeController : public QObject {
   // The run whose start is pending, and whether the user cancelled it.
   std::shared_ptr<VeskTask> startingTask_;
   bool startingCancelled_ = false;
+  // Set once the recovery of an earlier run has ended.
+  std::optional<Pending<bool>> recovered_;
   QTimer startClock_;
   QString version_;
   bool accelerationOn_ = false;

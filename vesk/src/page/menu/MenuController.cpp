@@ -40,8 +40,7 @@ void MenuController::run(const QString &entry) {
   } else if (entry == QLatin1String("installCertificate")) {
     startDetached(installCertificate(), QStringLiteral("installing the certificate"));
   } else if (entry == QLatin1String("generateServerCertificate")) {
-    startDetached(services_.generatorServerCert(),
-                  QStringLiteral("generating the server certificate"));
+    services_.generatorServerCert();
   } else if (entry == QLatin1String("generateCaCertificate")) {
     startDetached(services_.generateCaCert(), QStringLiteral("generating the CA certificate"));
   } else if (entry == QLatin1String("certificateFolder")) {

@@ -27,7 +27,9 @@ class MenuController : public QObject {
     std::function<bool(const QUrl &)> openUrl;
     // Makes sure the root certificate is trusted; true when it is.
     std::function<QCoro::Task<bool>()> ensureCertificateTrust;
-    std::function<QCoro::Task<>()> generatorServerCert;
+    // Checks the configuration, signing a new server certificate when
+    // needed; not awaited.
+    std::function<void()> generatorServerCert;
     std::function<QCoro::Task<>()> generateCaCert;
     std::function<QCoro::Task<>()> openConfigDirectory;
     // The home controller's folder openers.

@@ -16,23 +16,25 @@
 #include "page/shell/WindowController.h"
 #include "service/IPathService.h"
 #include "startup/ServiceRegistry.h"
+#include "usecase/CertificateUseCase.h"
 #include "usecase/ConfigUseCase.h"
+#include "usecase/HostsUseCase.h"
+#include "usecase/ProcessUseCase.h"
+#include "usecase/RunRecovery.h"
 #include "usecase/task/VeskTask.h"
+#include "usecase/task/VeskTasks.h"
 #include "utils/SpUtil.h"
 #include "utils/StatisticsUtil.h"
 
 namespace ControllerWiring {
 namespace {
 
-std::shared_ptr<VeskTask> sharedTask(ServiceRegistry &registry, ProxyPattern pattern) {
-  switch (pattern) {
-    case ProxyPattern::system:
-      return registry.get<SystemProxyTask>();
-    case ProxyPattern::hosts:
-      return registry.get<HostsProxyTask>();
-    default:
-      return registry.get<PACProxyTask>();
-  }
+QCoro::Task<bool> trusted(std::shared_ptr<CertificateUseCase> certificates) {
+  co_return co_await certificates->ensureCertificateTrust() == CertificateState::trusted;
+}
+
+QCoro::Task<bool> answer(bool value) {
+  co_return value;
 }
 
 QCoro::Task<int> runProgram(QString program, QStringList arguments) {
@@ -72,12 +74,24 @@ void registerControllers(ServiceRegistry &registry, const Options &options) {
                                             SpUtil::getInstance());
   });
 
+  auto config = registry.get<ConfigUseCase>();
+  auto certificates = registry.get<CertificateUseCase>();
+  auto hosts = registry.get<HostsUseCase>();
+  auto paths = registry.get<IPathService>();
+
   HomeController::Dependencies home;
-  home.firstTask = sharedTask(registry, ProxyPattern::pac);
-  home.taskOf = [&registry](ProxyPattern pattern) { return sharedTask(registry, pattern); };
-  home.configUseCase = registry.get<ConfigUseCase>();
+  // Every launch begins with a PAC run of its own.
+  home.firstTask = VeskTasks::create(registry, ProxyPattern::pac);
+  home.taskOf = [&registry](ProxyPattern pattern) { return VeskTasks::shared(registry, pattern); };
+  home.configUseCase = config;
   home.statistics = registry.get<StatisticsUtil>();
   home.router = router.get();
+  home.processes = registry.get<ProcessUseCase>();
+  home.openHostsDirectory = [hosts] { hosts->openHostsDirectory(); };
+  home.openCertDirectory = [certificates] { return certificates->openCertDirectory(); };
+  home.recoverRun = [&registry, paths] {
+    return RunRecovery(registry, RunStateFile::of(*paths)).recover();
+  };
   home.runProgram = runProgram;
   home.workingDirectory = QDir::currentPath();
   home.os = options.os;
@@ -89,20 +103,27 @@ void registerControllers(ServiceRegistry &registry, const Options &options) {
   registry.registerSingleton<WindowController>(
       std::make_shared<WindowController>(*homeController, *router, options.os, exit));
 
-  auto paths = registry.get<IPathService>();
   MenuController::Services menu;
   menu.os = options.os;
   menu.website = options.settings.website;
   menu.openUrl = openUrl;
+  menu.ensureCertificateTrust = [certificates] { return trusted(certificates); };
+  menu.generatorServerCert = [certificates] { certificates->generatorServerCert(); };
+  menu.generateCaCert = [certificates] { return certificates->generateCaCert(); };
   menu.openConfigDirectory = [paths] { return openProjectDirectory(paths); };
   menu.openCertDirectory = [homeController] { homeController->openCertDirectory(); };
   menu.openHostsDirectory = [homeController] { homeController->openHostsDirectory(); };
   registry.registerSingleton<MenuController>(std::make_shared<MenuController>(std::move(menu)));
 
-  auto config = registry.get<ConfigUseCase>();
+  auto processes = registry.get<ProcessUseCase>();
   CheckController::Services check;
   check.os = options.os;
   check.website = options.settings.website;
+  check.checkHosts = [hosts] { return answer(hosts->checkHosts()); };
+  check.modifyHosts = [hosts](QStringList lines) { return hosts->modifyHosts(lines); };
+  check.isPortAvailable = [processes] { return processes->isPortAvailable(); };
+  check.verifyCertificate = [certificates] { return certificates->verifyCertificate(); };
+  check.ensureCertificateTrust = [certificates] { return trusted(certificates); };
   check.loadConfig = [config] { return config->getVeskConfig(); };
   check.openUrl = openUrl;
   registry.registerSingleton<CheckController::Services>(

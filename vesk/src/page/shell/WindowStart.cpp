@@ -6,20 +6,16 @@
 
 #include "cli/CommandStart.h"
 #include "page/shell/VESKApp.h"
-#include "service/PathService.h"
-#include "startup/VESKRunner.h"
-#include "utils/SpUtil.h"
 
 namespace WindowStart {
 namespace {
 
-QCoro::Task<> launch(std::shared_ptr<VESKApp> app, VESKRunner::Options options) {
+QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
   try {
-    co_await VESKRunner::run(app, options);
+    co_await CommandStart::launch(app, false);
   } catch (const std::exception &error) {
-    CommandStart::print(stderr, QStringLiteral("velkor: ") +
-                                    CommandStart::explain(error, options.settings) +
-                                    QLatin1Char('\n'));
+    CommandStart::print(
+        stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     QCoreApplication::exit(1);
   }
 }
@@ -44,21 +40,16 @@ int run(int &argc, char **argv, const QString &version) {
   // The application ends only after the run has stopped (WindowController).
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  const OsKind os = currentOs();
   Settings settings;
   try {
-    settings = Settings::load(QProcessEnvironment::systemEnvironment(),
-                              PathService::defaultProjectDirectory(os));
+    settings = CommandStart::loadSettings();
   } catch (const SettingsError &error) {
-    CommandStart::print(stderr, QStringLiteral("velkor: ") +
-                                    CommandStart::explain(error, settings) + QLatin1Char('\n'));
+    CommandStart::print(
+        stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     return 1;
   }
-  settings.shareWithEngine();
-  SpUtil::getInstance();
-  auto app = std::make_shared<VESKApp>(VESKApp::Options{settings, os, version});
-  const VESKRunner::Options options{settings, true, version};
-  QTimer::singleShot(0, [app, options] { launch(app, options); });
+  auto app = std::make_shared<VESKApp>(VESKApp::Options{settings, currentOs(), version});
+  QTimer::singleShot(0, [app] { launch(app); });
   return QCoreApplication::exec();
 }
 

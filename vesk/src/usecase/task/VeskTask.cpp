@@ -39,12 +39,20 @@ QCoro::Task<TaskResult> VeskTask::start() {
   // start fails. The run is recorded first, so that one that never stops is
   // undone at the next launch.
   stopped_ = false;
+  // A stop that comes while the start goes on (a cancelled start) cannot
+  // undo what the start does after it: whatever the outcome, the next stop
+  // must run again.
+  struct StopAgain {
+    bool &stopped;
+    ~StopAgain() { stopped = false; }
+  } stopAgain{stopped_};
   runState_.record(pattern());
   const VerifyState state = co_await envTask_->verify();
   printD(QStringLiteral("verifyState:") + toString(state));
   if (state != VerifyState::verified) co_return TaskResult{TaskStatus::unVerify, std::nullopt};
 
   const QList<ServerResult> results = co_await proxyServerTask_->start();
+  serverResults_ = results;
   QStringList described;
   for (const ServerResult &result : results) described.append(result.toString());
   printD(QStringLiteral("serverResult:[") + described.join(QLatin1String(", ")) + QLatin1Char(']'));
@@ -63,9 +71,6 @@ QCoro::Task<TaskResult> VeskTask::start() {
   } else {
     co_await envTask_->running(results);
   }
-  // A stop that came while the start went on (a cancelled start) has not
-  // undone what the start did after it: the next stop must.
-  stopped_ = false;
   co_return TaskResult{TaskStatus::success, std::nullopt};
 }
 

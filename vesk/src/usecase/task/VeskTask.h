@@ -29,6 +29,8 @@ class VeskTask {
   // Undoes the environment, then stops the servers; a second stop does
   // nothing.
   QCoro::Task<> stop();
+  // The server results of the last start.
+  const QList<ServerResult> &serverResults() const { return serverResults_; }
   // Undoes the environment change of this run's mode only (for a run of an
   // earlier process that did not stop).
   QCoro::Task<> restoreEnvironment();
@@ -39,6 +41,7 @@ class VeskTask {
   std::shared_ptr<ConfigUseCase> configUseCase_;
   std::shared_ptr<ProxyServerUsecase> proxyServerUsecase_;
   RunStateFile runState_;
+  QList<ServerResult> serverResults_;
   bool stopped_ = false;
 };
 

@@ -37,7 +37,7 @@ void click(const TrayManager &tray, const QString &label) {
 
 }  // namespace
 
-class ShellTest : public QObject {
+class WindowShellTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir project_;
@@ -197,7 +197,7 @@ class ShellTest : public QObject {
 int main(int argc, char *argv[]) {
   // The tray's menu is a widget.
   QApplication application(argc, argv);
-  ShellTest test;
+  WindowShellTest test;
   return QTest::qExec(&test, argc, argv);
 }
-#include "ShellTest.moc"
+#include "WindowShellTest.moc"

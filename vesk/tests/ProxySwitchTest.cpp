@@ -1,0 +1,157 @@
+// PAC and system-proxy switching on Linux, for real: gsettings against a
+// private keyfile backend in a temporary configuration folder, the
+// settings read back, the user's own proxy and PAC address put back when
+// switching off, also by services built after a restart.
+#include <QtTest>
+
+#include "RecordingLog.h"
+#include "WaitFor.h"
+#include "startup/PlatformServices.h"
+#include "usecase/PACUseCase.h"
+#include "usecase/SystemProxyUseCase.h"
+
+namespace {
+
+const QString kProxy = QStringLiteral("org.gnome.system.proxy");
+
+QString gsettings(const QStringList &arguments) {
+  QProcess process;
+  process.start("gsettings", arguments);
+  if (!process.waitForFinished() || process.exitCode() != 0) {
+    qWarning() << "gsettings" << arguments << "failed:" << process.readAllStandardError();
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString get(const QString &schema, const QString &key) {
+  return gsettings({"get", schema, key});
+}
+
+void set(const QString &schema, const QString &key, const QString &value) {
+  gsettings({"set", schema, key, value});
+}
+
+}  // namespace
+
+class ProxySwitchTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir configHome_;
+  std::unique_ptr<QTemporaryDir> project_;
+
+  QString backupFile() const { return project_->filePath("proxy_settings_backup.json"); }
+  PlatformServices platform() const { return PlatformServices(OsKind::linux, "", backupFile()); }
+  PACUseCase pac() const { return PACUseCase(platform().pacService()); }
+  SystemProxyUseCase systemProxy() const {
+    return SystemProxyUseCase(platform().systemProxyService());
+  }
+
+  // The user's own settings: a manual proxy with exceptions, and a PAC
+  // address that is not in use.
+  void userHasAManualProxy() {
+    set(kProxy + ".http", "host", "proxy.corp.example");
+    set(kProxy + ".http", "port", "3128");
+    set(kProxy + ".https", "host", "proxy.corp.example");
+    set(kProxy + ".https", "port", "3129");
+    set(kProxy, "ignore-hosts", "['localhost', '*.corp.example']");
+    set(kProxy, "autoconfig-url", "http://corp.example/proxy.pac");
+    set(kProxy, "mode", "manual");
+  }
+
+  void expectTheUsersManualProxy() {
+    QCOMPARE(get(kProxy, "mode"), QString("'manual'"));
+    QCOMPARE(get(kProxy, "autoconfig-url"), QString("'http://corp.example/proxy.pac'"));
+    QCOMPARE(get(kProxy, "ignore-hosts"), QString("['localhost', '*.corp.example']"));
+    QCOMPARE(get(kProxy + ".http", "host"), QString("'proxy.corp.example'"));
+    QCOMPARE(get(kProxy + ".http", "port"), QString("3128"));
+    QCOMPARE(get(kProxy + ".https", "port"), QString("3129"));
+    QCOMPARE(get(kProxy + ".socks", "host"), QString("''"));
+    QVERIFY(!QFile::exists(backupFile()));
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+    if (get(kProxy, "mode").isEmpty()) QFAIL("gsettings and gsettings-desktop-schemas are needed");
+  }
+
+  void init() {
+    QDir(configHome_.path()).removeRecursively();
+    project_ = std::make_unique<QTemporaryDir>();
+    RecordingLog::install();
+  }
+
+  void pacModePointsGnomeAtThePacFileAndPutsTheUsersProxyBack() {
+    userHasAManualProxy();
+    QVERIFY(test::waitFor(pac().setPacProxy("http://127.0.0.1:8080/pac")));
+    QCOMPARE(get(kProxy, "mode"), QString("'auto'"));
+    QCOMPARE(get(kProxy, "autoconfig-url"), QString("'http://127.0.0.1:8080/pac'"));
+    QVERIFY(QFile::exists(backupFile()));
+
+    // Switched off by a use case built after a restart.
+    QVERIFY(test::waitFor(pac().removePacProxy()));
+    expectTheUsersManualProxy();
+  }
+
+  void systemProxyModeSetsEveryProtocolAndPutsTheUsersPacBack() {
+    set(kProxy, "autoconfig-url", "http://corp.example/proxy.pac");
+    set(kProxy, "mode", "auto");
+    const QString before = gsettings({"list-recursively", kProxy});
+    SystemProxyUseCase proxy = systemProxy();
+    QVERIFY(test::waitFor(proxy.setSystemProxy(54321)));
+    QCOMPARE(get(kProxy, "mode"), QString("'manual'"));
+    for (const QString protocol : {"http", "https", "ftp", "socks"}) {
+      QCOMPARE(get(kProxy + "." + protocol, "host"), QString("'127.0.0.1'"));
+      QCOMPARE(get(kProxy + "." + protocol, "port"), QString("54321"));
+    }
+    // In "auto" mode no exceptions are taken over; none were remembered.
+    QCOMPARE(get(kProxy, "ignore-hosts"), QString("@as []"));
+
+    QVERIFY(test::waitFor(proxy.removeSystemProxy()));
+    QCOMPARE(get(kProxy, "mode"), QString("'auto'"));
+    QCOMPARE(get(kProxy, "autoconfig-url"), QString("'http://corp.example/proxy.pac'"));
+    QCOMPARE(get(kProxy, "ignore-hosts"), QString("['localhost', '127.0.0.0/8', '::1']"));
+    QCOMPARE(gsettings({"list-recursively", kProxy}), before);
+    QVERIFY(!QFile::exists(backupFile()));
+  }
+
+  void theUsersExceptionsStayWhileTheProxyIsOn() {
+    userHasAManualProxy();
+    QVERIFY(test::waitFor(systemProxy().setSystemProxy(54321)));
+    QCOMPARE(get(kProxy, "ignore-hosts"), QString("['localhost', '*.corp.example']"));
+    set(kProxy, "ignore-hosts", "@as []");
+    QVERIFY(test::waitFor(systemProxy().setSystemProxy(54322)));
+    QCOMPARE(get(kProxy, "ignore-hosts"), QString("@as []"));
+    QCOMPARE(get(kProxy + ".https", "port"), QString("54322"));
+
+    // The record kept is the user's, from before the first switch.
+    QVERIFY(test::waitFor(systemProxy().removeSystemProxy()));
+    expectTheUsersManualProxy();
+  }
+
+  void withoutARecordSwitchingOffTurnsTheProxyOff() {
+    userHasAManualProxy();
+    QVERIFY(test::waitFor(pac().setPacProxy("http://127.0.0.1:80/pac")));
+    QVERIFY(QFile::remove(backupFile()));
+    QVERIFY(test::waitFor(pac().removePacProxy()));
+    QCOMPARE(get(kProxy, "mode"), QString("'none'"));
+    QVERIFY(test::waitFor(systemProxy().removeSystemProxy()));
+    QCOMPARE(get(kProxy, "mode"), QString("'none'"));
+  }
+
+  void aDamagedRecordIsDropped() {
+    QFile damaged(backupFile());
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{not json");
+    damaged.close();
+    set(kProxy, "mode", "manual");
+    QVERIFY(test::waitFor(systemProxy().removeSystemProxy()));
+    QCOMPARE(get(kProxy, "mode"), QString("'none'"));
+    QVERIFY(!QFile::exists(backupFile()));
+  }
+};
+
+QTEST_GUILESS_MAIN(ProxySwitchTest)
+#include "ProxySwitchTest.moc"
