@@ -6,6 +6,7 @@
 #include "RecordingLog.h"
 #include "ScreenBench.h"
 #include "WaitFor.h"
+#include "WindowItems.h"
 #include "page/home/HomeController.h"
 #include "page/shell/PageRouter.h"
 #include "startup/ServiceRegistry.h"
@@ -17,10 +18,7 @@ class ScreensTest : public QObject {
   std::unique_ptr<ScreenBench> bench_;
   QQuickWindow *window_ = nullptr;
 
-  QString textOf(const QString &objectName) const {
-    QQuickItem *item = bench_->item(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
-  }
+  QString textOf(const QString &objectName) const { return test::textOf(window_, objectName); }
 
  private slots:
   void initTestCase() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "Infrastructure/utils/Pending.h"
 #include "model/OfficialConfig.h"
 #include "model/VersionInfo.h"
 #include "model/VeskConfig.h"
@@ -37,8 +38,10 @@ class ConfigUseCase {
                 QString applicationVersion);
 
   // The cached configuration, built on the first call after start or after
-  // cleanVeskConfig. Throws when the official configuration cannot be
-  // fetched (nothing stays cached then) or a certificate cannot be made.
+  // cleanVeskConfig; a call made while a build runs waits for it, so that no
+  // caller sees a configuration whose server certificate is still being
+  // made. Throws when the official configuration cannot be fetched (nothing
+  // stays cached then) or a certificate cannot be made.
   QCoro::Task<VeskConfig> getVeskConfig(std::optional<VeskConfig> userConfig = std::nullopt);
   void cleanVeskConfig() { cached_.reset(); }
   // Rebuilds the configuration and signs a new server certificate when the
@@ -84,6 +87,7 @@ class ConfigUseCase {
   void setSkipCertificateCheck(bool skip) { skipCertificateCheck_ = skip; }
 
  private:
+  QCoro::Task<VeskConfig> build(std::optional<VeskConfig> userConfig);
   QString settingCachePath();
   void writeYaml(const QString &path, const VeskConfig &config);
 
@@ -93,6 +97,8 @@ class ConfigUseCase {
   QString localServiceHost_;
   QString applicationVersion_;
   std::optional<VeskConfig> cached_;
+  bool building_ = false;
+  QList<Pending<bool>> buildWaiters_;
   QStringList disabledScripts_;
   bool scriptsEnabled_ = true;
   bool skipCertificateCheck_ = false;

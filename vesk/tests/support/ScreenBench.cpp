@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "WindowItems.h"
 #include "engine/GlobalStream.h"
 #include "model/OfficialConfig.h"
 #include "page/home/HomeController.h"
@@ -157,18 +158,10 @@ void ScreenBench::postResponse(qint64 bytes) {
 
 QQuickItem *ScreenBench::item(const QString &objectName) const {
   if (!engine_ || engine_->rootObjects().isEmpty()) return nullptr;
-  auto *window = qobject_cast<QQuickWindow *>(engine_->rootObjects().first());
-  QList<QQuickItem *> pending{window->contentItem()};
-  while (!pending.isEmpty()) {
-    QQuickItem *candidate = pending.takeLast();
-    if (!candidate->isVisible()) continue;
-    if (candidate->objectName() == objectName) return candidate;
-    pending.append(candidate->childItems());
-  }
-  return nullptr;
+  return test::visibleItem(qobject_cast<QQuickWindow *>(engine_->rootObjects().first()),
+                           objectName);
 }
 
 void ScreenBench::click(QQuickItem *target) const {
-  const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-  QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre.toPoint());
+  test::click(target);
 }
