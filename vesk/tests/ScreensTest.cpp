@@ -84,11 +84,25 @@ class ScreensTest : public QObject {
   }
 
   void thePluginsTabShowsTheScripts() {
+    QQuickItem *pages = bench_->item("homePages");
     bench_->click(bench_->item("tab_1"));
-    QTRY_VERIFY(bench_->item("scriptGrid"));
+    QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
     QTRY_COMPARE(bench_->item("scriptGrid")->property("count").toInt(), 4);
     bench_->click(bench_->item("tab_0"));
-    QTRY_VERIFY(bench_->item("accelerationButton"));
+    QTRY_COMPARE(pages->property("currentIndex").toInt(), 0);
+  }
+
+  void aDragThatStartsOnTheTabsMovesTheWindow() {
+    QQuickItem *tab = bench_->item("tab_1");
+    const QPoint start = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
+    QTest::mousePress(window_, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+      QTest::mouseMove(window_, start + QPoint(12 * step, 4 * step));
+    }
+    QVERIFY(bench_->item("dragStrip")->property("dragging").toBool());
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, start + QPoint(48, 16));
+    // A drag is no click: the tab stays as it was.
+    QCOMPARE(bench_->item("homePages")->property("currentIndex").toInt(), 0);
   }
 
   void aRunStartsShowsItsTrafficAndStops() {

@@ -23,10 +23,7 @@ class Shooter {
   // Waits until `objectName` is shown and animations have moved on, then
   // saves the window.
   bool shoot(const QString &name, const QString &objectName) {
-    if (!QTest::qWaitFor([&] { return bench_.item(objectName) != nullptr; }, 5000)) {
-      std::fprintf(stderr, "%s: %s is not shown\n", qPrintable(name), qPrintable(objectName));
-      return false;
-    }
+    if (!waitFor(objectName)) return false;
     QTest::qWait(900);
     const QString path = directory_.filePath(name + QStringLiteral(".png"));
     if (!window_.grabWindow().save(path)) {
@@ -37,7 +34,21 @@ class Shooter {
     return true;
   }
 
+  // Clicks `objectName` once it is shown, then lets the screen settle.
+  bool click(const QString &objectName) {
+    if (!waitFor(objectName)) return false;
+    bench_.click(bench_.item(objectName));
+    QTest::qWait(500);
+    return true;
+  }
+
  private:
+  bool waitFor(const QString &objectName) {
+    if (QTest::qWaitFor([&] { return bench_.item(objectName) != nullptr; }, 5000)) return true;
+    std::fprintf(stderr, "%s is not shown\n", qPrintable(objectName));
+    return false;
+  }
+
   ScreenBench &bench_;
   QQuickWindow &window_;
   QDir directory_;
@@ -66,16 +77,16 @@ int main(int argc, char *argv[]) {
   PageRouter &router = bench.router();
   bool shot = shooter.shoot(QStringLiteral("01-home"), QStringLiteral("accelerationButton"));
 
-  bench.click(bench.item(QStringLiteral("patternLabel")));
+  shot &= shooter.click(QStringLiteral("patternLabel"));
   shot &= shooter.shoot(QStringLiteral("02-home-mode-menu"), QStringLiteral("pattern_1"));
   router.popToFirst();
 
-  bench.click(bench.item(QStringLiteral("tab_1")));
+  shot &= shooter.click(QStringLiteral("tab_1"));
   shot &= shooter.shoot(QStringLiteral("03-plugins"), QStringLiteral("scriptGrid"));
-  bench.click(bench.item(QStringLiteral("tab_0")));
+  shot &= shooter.click(QStringLiteral("tab_0"));
 
   bench.pacRun().hold();
-  bench.click(bench.item(QStringLiteral("accelerationButton")));
+  shot &= shooter.click(QStringLiteral("accelerationButton"));
   shot &= shooter.shoot(QStringLiteral("04-home-starting"), QStringLiteral("animatedHalo"));
   bench.pacRun().release();
   QTest::qWaitFor([&] { return bench.item(QStringLiteral("trafficCard")) != nullptr; }, 5000);
@@ -85,9 +96,9 @@ int main(int argc, char *argv[]) {
   }
   shot &= shooter.shoot(QStringLiteral("05-accelerated"), QStringLiteral("trafficChart"));
 
-  bench.click(bench.item(QStringLiteral("stopButton")));
+  shot &= shooter.click(QStringLiteral("stopButton"));
   shot &= shooter.shoot(QStringLiteral("06-stop-dialog"), QStringLiteral("confirmButton"));
-  bench.click(bench.item(QStringLiteral("confirmButton")));
+  shot &= shooter.click(QStringLiteral("confirmButton"));
   QTest::qWaitFor([&] { return router.depth() == 1; }, 5000);
 
   bench.home().selectPattern(int(ProxyPattern::hosts));

@@ -15,18 +15,22 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
+        visible: !root.outlined
         opacity: area.pressed ? 0.8 : 1
-        border.width: root.outlined ? 1 : 0
-        border.color: VeskStyle.line
-        gradient: root.outlined ? null : fill
-        color: root.outlined ? (area.containsMouse ? "#1affffff" : "transparent") : "transparent"
-
-        Gradient {
-            id: fill
+        gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: area.containsMouse ? Qt.lighter(VeskStyle.magenta, 1.1) : VeskStyle.magenta }
             GradientStop { position: 1; color: area.containsMouse ? Qt.lighter(VeskStyle.violet, 1.1) : VeskStyle.violet }
         }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        visible: root.outlined
+        opacity: area.pressed ? 0.8 : 1
+        border.width: 1
+        border.color: VeskStyle.line
+        color: area.containsMouse ? "#1affffff" : "transparent"
     }
 
     Text {

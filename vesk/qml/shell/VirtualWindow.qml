@@ -12,19 +12,19 @@ Item {
     property var arguments: ({})
     default property alias content: container.data
 
-    Item {
-        id: container
-        anchors.fill: parent
-    }
-
+    // Beneath the content: its handler takes only a passive grab at a
+    // press, so the press still reaches the tabs and buttons above it, and
+    // takes the drag over once the pointer moves.
     Item {
         id: dragStrip
         objectName: "dragStrip"
+        readonly property bool dragging: handler.active
         x: 200
         width: parent.width - 400
         height: 100
 
         DragHandler {
+            id: handler
             target: null
             grabPermissions: PointerHandler.CanTakeOverFromAnything
             onActiveChanged: {
@@ -32,6 +32,11 @@ Item {
                     root.Window.window.startSystemMove()
             }
         }
+    }
+
+    Item {
+        id: container
+        anchors.fill: parent
     }
 
     Connections {
