@@ -5,7 +5,10 @@
 #include <QTimer>
 
 #include "cli/CommandStart.h"
+#include "cli/SignalWatcher.h"
 #include "page/shell/VESKApp.h"
+#include "page/shell/WindowController.h"
+#include "startup/ServiceRegistry.h"
 
 namespace WindowStart {
 namespace {
@@ -17,7 +20,23 @@ QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
     CommandStart::print(
         stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     QCoreApplication::exit(1);
+    co_return;
   }
+  CommandStart::print(stdout, QStringLiteral("velkor: the window is open; closing it (or Ctrl-C "
+                                             "here) stops the acceleration and ends velkor\n"));
+}
+
+// Ctrl-C or a termination request ends the application as "Exit App" does:
+// after the current run has stopped.
+void quitOnStopSignals(SignalWatcher &watcher) {
+  QObject::connect(&watcher, &SignalWatcher::received, [] {
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<WindowController>()) {
+      registry.get<WindowController>()->quit();
+    } else {
+      QCoreApplication::exit(0);
+    }
+  });
 }
 
 }  // namespace
@@ -48,9 +67,15 @@ int run(int &argc, char **argv, const QString &version) {
         stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     return 1;
   }
+  SignalWatcher stopSignals;
+  quitOnStopSignals(stopSignals);
   auto app = std::make_shared<VESKApp>(VESKApp::Options{settings, currentOs(), version});
   QTimer::singleShot(0, [app] { launch(app); });
-  return QCoreApplication::exec();
+  const int code = QCoreApplication::exec();
+  // The window, its controllers and the services go while the application
+  // object still exists.
+  ServiceRegistry::instance().reset();
+  return code;
 }
 
 }  // namespace WindowStart
