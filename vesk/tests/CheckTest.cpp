@@ -121,7 +121,10 @@ class CheckTest : public QObject {
     QFETCH(bool, portFree);
     QFETCH(bool, trusted);
     QFETCH(QStringList, rows);
-    Machine machine{hostsWritable, portFree, trusted};
+    Machine machine;
+    machine.hostsWritable = hostsWritable;
+    machine.portFree = portFree;
+    machine.trusted = trusted;
     CheckController controller(machine.services(OsKind::linux), ProxyPattern(pattern));
     QCOMPARE(titles(controller), rows);
   }

@@ -13,6 +13,14 @@
 namespace WindowStart {
 namespace {
 
+// Set by a stop signal that comes before the window is up.
+bool stopRequested = false;
+
+// The end "Exit App" takes: after the current run has stopped.
+void quit() {
+  ServiceRegistry::instance().get<WindowController>()->quit();
+}
+
 QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
   try {
     co_await CommandStart::launch(app, false);
@@ -22,19 +30,22 @@ QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
     QCoreApplication::exit(1);
     co_return;
   }
+  if (stopRequested) {
+    quit();
+    co_return;
+  }
   CommandStart::print(stdout, QStringLiteral("velkor: the window is open; closing it (or Ctrl-C "
                                              "here) stops the acceleration and ends velkor\n"));
 }
 
-// Ctrl-C or a termination request ends the application as "Exit App" does:
-// after the current run has stopped.
+// Ctrl-C or a termination request ends the application as "Exit App" does;
+// one that comes while the window is still being built, once it is up.
 void quitOnStopSignals(SignalWatcher &watcher) {
   QObject::connect(&watcher, &SignalWatcher::received, [] {
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (registry.isRegistered<WindowController>()) {
-      registry.get<WindowController>()->quit();
+    if (ServiceRegistry::instance().isRegistered<WindowController>()) {
+      quit();
     } else {
-      QCoreApplication::exit(0);
+      stopRequested = true;
     }
   });
 }
