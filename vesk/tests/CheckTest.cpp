@@ -237,6 +237,21 @@ class CheckTest : public QObject {
     QCOMPARE(app_->toasts, QStringList{toast});
   }
 
+  void theMenusTrustEntriesNameTheStoresThatDidNotChange() {
+    MenuController::Services services;
+    services.trustInEveryStore = []() -> QCoro::Task<QList<TrustStoreOutcome>> {
+      co_return QList<TrustStoreOutcome>{{"system store", false, "refused"},
+                                         {"Firefox profile a", true, "root trusted"}};
+    };
+    services.removeFromEveryStore = []() -> QCoro::Task<QList<TrustStoreOutcome>> {
+      co_return QList<TrustStoreOutcome>{{"system store", true, "root removed"}};
+    };
+    MenuController menu(services);
+    test::waitFor(menu.trustEverywhere());
+    test::waitFor(menu.untrustEverywhere());
+    QCOMPARE(app_->toasts, (QStringList{"以下位置未能更改: system store", "证书已从所有位置移除"}));
+  }
+
   void theWebsiteEntryNamesTheAddressItCouldNotOpen() {
     MenuController::Services services;
     services.website = "https://velkor.example";

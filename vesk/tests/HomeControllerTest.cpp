@@ -154,8 +154,11 @@ class HomeControllerTest : public QObject {
     QTest::newRow("no port named")
         << int(OsKind::windows) << int(VerifyState::verified) << "Server error: refused"
         << serverEvents << QList<int>() << QStringList();
-    QTest::newRow("no lookup on Linux")
+    QTest::newRow("Linux looks up any address")
         << int(OsKind::linux) << int(VerifyState::verified) << "Server error: 443" << serverEvents
+        << QList<int>{443} << QStringList{"0.0.0.0:443"};
+    QTest::newRow("no lookup elsewhere")
+        << int(OsKind::other) << int(VerifyState::verified) << "Server error: 443" << serverEvents
         << QList<int>() << QStringList();
   }
   void failedStartsReturnToIdle() {

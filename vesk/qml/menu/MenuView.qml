@@ -10,6 +10,8 @@ PopupView {
         { "text": "进入官网", "action": "website" },
         { "text": "一键检测", "action": "check" },
         { "text": "安装证书", "action": "installCertificate" },
+        { "text": "所有位置信任证书", "action": "trustEverywhere" },
+        { "text": "移除证书信任", "action": "untrustEverywhere" },
         { "text": "生成证书", "action": "generateServerCertificate" },
         { "text": "生成CA证书", "action": "generateCaCertificate" },
         { "text": "打开证书文件夹", "action": "certificateFolder" },

@@ -246,9 +246,9 @@ QCoro::Task<> HomeController::breakAcc() {
 
 QCoro::Task<> HomeController::handleProcess(int port) {
   QPointer<HomeController> self(this);
-  // Only the macOS and Windows listings name a port's holder reliably
-  // enough to offer ending it.
-  if (dependencies_.os != OsKind::macos && dependencies_.os != OsKind::windows) co_return;
+  // macOS, Windows and Linux (ss, lsof) name a port's holder; elsewhere
+  // there is nothing to offer.
+  if (dependencies_.os == OsKind::other) co_return;
   VeskProcessInfo holder;
   try {
     holder = co_await dependencies_.processes->findProcessByPort(quint16(port));

@@ -34,11 +34,40 @@ QCoro::Task<> MenuController::installCertificate() {
   }
 }
 
+namespace {
+
+// "done" when every store changed, else the stores that did not.
+QString summary(const QList<TrustStoreOutcome> &outcomes, const QString &done) {
+  QStringList failed;
+  for (const TrustStoreOutcome &outcome : outcomes) {
+    if (!outcome.ok) failed << outcome.store;
+  }
+  return failed.isEmpty()
+             ? done
+             : QStringLiteral("以下位置未能更改: ") + failed.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QCoro::Task<> MenuController::trustEverywhere() {
+  const auto outcomes = co_await services_.trustInEveryStore();
+  showToast(summary(outcomes, QStringLiteral("证书已在所有位置受信任")));
+}
+
+QCoro::Task<> MenuController::untrustEverywhere() {
+  const auto outcomes = co_await services_.removeFromEveryStore();
+  showToast(summary(outcomes, QStringLiteral("证书已从所有位置移除")));
+}
+
 void MenuController::run(const QString &entry) {
   if (entry == QLatin1String("website")) {
     startDetached(openWebsite(), QStringLiteral("opening the website"));
   } else if (entry == QLatin1String("installCertificate")) {
     startDetached(installCertificate(), QStringLiteral("installing the certificate"));
+  } else if (entry == QLatin1String("trustEverywhere")) {
+    startDetached(trustEverywhere(), QStringLiteral("trusting the certificate everywhere"));
+  } else if (entry == QLatin1String("untrustEverywhere")) {
+    startDetached(untrustEverywhere(), QStringLiteral("removing the certificate everywhere"));
   } else if (entry == QLatin1String("generateServerCertificate")) {
     services_.generatorServerCert();
   } else if (entry == QLatin1String("generateCaCertificate")) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "domain/entities/TrustStoreOutcome.h"
 #include "domain/enum/OsKind.h"
 
 class QJSEngine;
@@ -32,6 +33,9 @@ class MenuController : public QObject {
     std::function<void()> generatorServerCert;
     std::function<QCoro::Task<>()> generateCaCert;
     std::function<QCoro::Task<>()> openConfigDirectory;
+    // Trust in, or removal from, every trust store; one outcome per store.
+    std::function<QCoro::Task<QList<TrustStoreOutcome>>()> trustInEveryStore;
+    std::function<QCoro::Task<QList<TrustStoreOutcome>>()> removeFromEveryStore;
     // The home controller's folder openers.
     std::function<void()> openCertDirectory;
     std::function<void()> openHostsDirectory;
@@ -46,6 +50,11 @@ class MenuController : public QObject {
   QCoro::Task<> openWebsite();
   // Says in a toast whether the root certificate is now trusted.
   QCoro::Task<> installCertificate();
+
+  // Trusts the root in every store (or removes it from every store) and
+  // says in a toast how it went, naming the stores that could not change.
+  QCoro::Task<> trustEverywhere();
+  QCoro::Task<> untrustEverywhere();
 
   // For QML: each entry's action, not awaited; a failure is logged.
   Q_INVOKABLE void run(const QString &entry);

@@ -120,6 +120,8 @@ void registerControllers(ServiceRegistry &registry, const Options &options) {
   menu.website = options.settings.website;
   menu.openUrl = openUrl;
   menu.ensureCertificateTrust = [certificates] { return trusted(certificates); };
+  menu.trustInEveryStore = [certificates] { return certificates->trustInEveryStore(false); };
+  menu.removeFromEveryStore = [certificates] { return certificates->removeFromEveryStore(); };
   menu.generatorServerCert = [certificates] { certificates->generatorServerCert(); };
   menu.generateCaCert = [certificates] { return certificates->generateCaCert(); };
   menu.openConfigDirectory = [paths] { return openProjectDirectory(paths); };
