@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "Answer.h"
+#include "RecordingApp.h"
 #include "RecordingLog.h"
 #include "WaitFor.h"
 #include "model/VeskConfig.h"
@@ -13,17 +15,6 @@
 #include "startup/ServiceRegistry.h"
 
 namespace {
-
-class RecordingApp : public EntryPoint {
- public:
-  void startInterface() override {}
-  void showToast(const QString &text) override { toasts.append(text); }
-  QStringList toasts;
-};
-
-QCoro::Task<bool> answer(bool value) {
-  co_return value;
-}
 
 QCoro::Task<bool> fail(QString error) {
   throw std::runtime_error(error.toStdString());
@@ -53,20 +44,20 @@ struct Machine {
     CheckController::Services services;
     services.os = os;
     services.website = "https://velkor.example";
-    services.checkHosts = [this] { return answer(hostsWritable); };
+    services.checkHosts = [this] { return test::answer(hostsWritable); };
     services.modifyHosts = [this](QStringList lines) {
       hostsWrites.append(lines);
       hostsWritable = true;
-      return answer(true);
+      return test::answer(true);
     };
-    services.isPortAvailable = [this] { return answer(portFree); };
+    services.isPortAvailable = [this] { return test::answer(portFree); };
     services.verifyCertificate = [this] {
-      return verifyError.isEmpty() ? answer(trusted) : fail(verifyError);
+      return verifyError.isEmpty() ? test::answer(trusted) : fail(verifyError);
     };
     services.ensureCertificateTrust = [this] {
       ++trustInstalls;
       if (trustWorks) trusted = true;
-      return answer(trustWorks);
+      return test::answer(trustWorks);
     };
     services.loadConfig = twoProxies;
     services.openUrl = [this](const QUrl &url) {
@@ -130,7 +121,10 @@ class CheckTest : public QObject {
     QFETCH(bool, portFree);
     QFETCH(bool, trusted);
     QFETCH(QStringList, rows);
-    Machine machine{hostsWritable, portFree, trusted};
+    Machine machine;
+    machine.hostsWritable = hostsWritable;
+    machine.portFree = portFree;
+    machine.trusted = trusted;
     CheckController controller(machine.services(OsKind::linux), ProxyPattern(pattern));
     QCOMPARE(titles(controller), rows);
   }
@@ -237,7 +231,7 @@ class CheckTest : public QObject {
     QFETCH(QString, toast);
     MenuController::Services services;
     services.os = OsKind(os);
-    services.ensureCertificateTrust = [trusted] { return answer(trusted); };
+    services.ensureCertificateTrust = [trusted] { return test::answer(trusted); };
     MenuController menu(services);
     test::waitFor(menu.installCertificate());
     QCOMPARE(app_->toasts, QStringList{toast});

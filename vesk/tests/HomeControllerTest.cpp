@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "FakeProcessService.h"
+#include "RecordingApp.h"
 #include "RecordingLog.h"
 #include "ScriptedRun.h"
 #include "WaitFor.h"
@@ -16,13 +17,6 @@
 #include "utils/StatisticsUtil.h"
 
 namespace {
-
-class RecordingApp : public EntryPoint {
- public:
-  void startInterface() override {}
-  void showToast(const QString &text) override { toasts.append(text); }
-  QStringList toasts;
-};
 
 // One home controller with its runs, clock, process service and usage
 // events.

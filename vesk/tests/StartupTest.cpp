@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "JsonText.h"
+#include "RecordingApp.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "domain/interfaces/IPACService.h"
@@ -28,14 +29,6 @@ struct Counter {
 namespace {
 
 using test::readAll;
-
-class RecordingApp : public EntryPoint {
- public:
-  void startInterface() override { ++started; }
-  void showToast(const QString &text) override { toasts << text; }
-  int started = 0;
-  QStringList toasts;
-};
 
 class RecordingTask : public LaunchTask {
  public:

@@ -47,8 +47,7 @@ class WindowRunTest : public QObject {
                                                const QStringList &arguments) {
     QProcess process;
     process.start(program, arguments);
-    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000);
-    if (process.state() != QProcess::NotRunning) {
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
       process.kill();
       process.waitForFinished();
       return {-1, program.toUtf8() + " did not finish"};

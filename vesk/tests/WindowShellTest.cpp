@@ -43,18 +43,29 @@ class WindowShellTest : public QObject {
   QTemporaryDir project_;
   std::unique_ptr<RunServices> services_;
 
-  std::unique_ptr<HomeController> makeHome(RunScript &script, PageRouter &router,
-                                           QList<int> &exits) {
-    HomeController::Dependencies dependencies;
-    dependencies.firstTask = services_->run(script, ProxyPattern::pac);
-    dependencies.configUseCase = services_->config;
-    dependencies.statistics = std::make_shared<StatisticsUtil>(
-        [](const QUrl &) {}, QUrl(), "1.0.0", OsKind::linux, SpUtil::getInstance());
-    dependencies.router = &router;
-    dependencies.sleep = [](qint64) -> QCoro::Task<> { co_return; };
-    dependencies.exit = [&exits](int code) { exits.append(code); };
-    return std::make_unique<HomeController>(std::move(dependencies));
-  }
+  // A home controller on a scripted PAC run, with the window's end
+  // recorded.
+  struct Shell {
+    explicit Shell(RunServices &services) : router("HomePage") {
+      HomeController::Dependencies dependencies;
+      dependencies.firstTask = services.run(script, ProxyPattern::pac);
+      dependencies.configUseCase = services.config;
+      dependencies.statistics = std::make_shared<StatisticsUtil>(
+          [](const QUrl &) {}, QUrl(), "1.0.0", OsKind::linux, SpUtil::getInstance());
+      dependencies.router = &router;
+      dependencies.sleep = [](qint64) -> QCoro::Task<> { co_return; };
+      dependencies.exit = [this](int code) { exits.append(code); };
+      home = std::make_unique<HomeController>(std::move(dependencies));
+      window = std::make_unique<WindowController>(*home, router, OsKind::linux,
+                                                  [this](int code) { exits.append(code); });
+    }
+
+    RunScript script;
+    PageRouter router;
+    QList<int> exits;
+    std::unique_ptr<HomeController> home;
+    std::unique_ptr<WindowController> window;
+  };
 
  private slots:
   void initTestCase() {
@@ -112,13 +123,8 @@ class WindowShellTest : public QObject {
   }
 
   void theTrayMenuFollowsTheRun() {
-    RunScript script;
-    PageRouter router("HomePage");
-    QList<int> exits;
-    auto home = makeHome(script, router, exits);
-    WindowController window(*home, router, OsKind::linux,
-                            [&exits](int code) { exits.append(code); });
-    TrayManager tray(*home, window, OsKind::linux);
+    Shell shell(*services_);
+    TrayManager tray(*shell.home, *shell.window, OsKind::linux);
     tray.start();
     const QStringList idle{"主页面", "开启加速", "", "Exit App"};
     QCOMPARE(tray.menuLabels(), idle);
@@ -126,28 +132,23 @@ class WindowShellTest : public QObject {
 
     // The menu's start item starts a run, and then stops it.
     click(tray, "开启加速");
-    QTRY_VERIFY(home->accelerationOn());
+    QTRY_VERIFY(shell.home->accelerationOn());
     QCOMPARE(tray.menuLabels(), (QStringList{"主页面", "停止加速", "", "Exit App"}));
-    QCOMPARE(router.topPage(), QStringLiteral("AcceleratedPage"));
+    QCOMPARE(shell.router.topPage(), QStringLiteral("AcceleratedPage"));
     click(tray, "停止加速");
-    QTRY_VERIFY(!home->accelerationOn());
+    QTRY_VERIFY(!shell.home->accelerationOn());
     QCOMPARE(tray.menuLabels(), idle);
-    QCOMPARE(router.pages(), QStringList{"HomePage"});
+    QCOMPARE(shell.router.pages(), QStringList{"HomePage"});
   }
 
   void exitAppStopsTheRunFirst() {
-    RunScript script;
-    PageRouter router("HomePage");
-    QList<int> exits;
-    auto home = makeHome(script, router, exits);
-    WindowController window(*home, router, OsKind::linux,
-                            [&exits](int code) { exits.append(code); });
-    TrayManager tray(*home, window, OsKind::linux);
+    Shell shell(*services_);
+    TrayManager tray(*shell.home, *shell.window, OsKind::linux);
     tray.start();
     // Without a run the stop still runs.
     click(tray, "Exit App");
-    QTRY_COMPARE(exits, QList<int>{0});
-    QCOMPARE(script.steps, (QStringList{"environment stop", "servers stop"}));
+    QTRY_COMPARE(shell.exits, QList<int>{0});
+    QCOMPARE(shell.script.steps, (QStringList{"environment stop", "servers stop"}));
   }
 
   void theCloseButtonAsksBeforeStoppingARun_data() {
@@ -166,31 +167,26 @@ class WindowShellTest : public QObject {
     QFETCH(QString, answer);
     QFETCH(QStringList, stops);
     QFETCH(QList<int>, exits);
-    RunScript script;
-    PageRouter router("HomePage");
-    QList<int> exited;
-    auto home = makeHome(script, router, exited);
-    WindowController window(*home, router, OsKind::linux,
-                            [&exited](int code) { exited.append(code); });
+    Shell shell(*services_);
     if (running) {
-      test::waitFor(home->trigger());
-      QVERIFY(home->accelerationOn());
-      script.steps.clear();
+      test::waitFor(shell.home->trigger());
+      QVERIFY(shell.home->accelerationOn());
+      shell.script.steps.clear();
     }
-    window.closeWindow();
+    shell.window->closeWindow();
     if (running) {
-      QCOMPARE(router.topPage(), QStringLiteral("StopAcceleratingDialog"));
-      QCOMPARE(script.steps, QStringList());
+      QCOMPARE(shell.router.topPage(), QStringLiteral("StopAcceleratingDialog"));
+      QCOMPARE(shell.script.steps, QStringList());
       if (answer == "confirm") {
-        router.confirm(router.topRouteId());
+        shell.router.confirm(shell.router.topRouteId());
       } else {
-        router.close(router.topRouteId());
+        shell.router.close(shell.router.topRouteId());
       }
     }
-    QTRY_COMPARE(exited, exits);
+    QTRY_COMPARE(shell.exits, exits);
     // A stopped run is not stopped twice.
-    QCOMPARE(script.steps, stops);
-    QVERIFY(!home->accelerationOn() || answer == "cancel");
+    QCOMPARE(shell.script.steps, stops);
+    QVERIFY(!shell.home->accelerationOn() || answer == "cancel");
   }
 };
 

@@ -21,6 +21,11 @@ VirtualWindow {
 
     TopBarView {}
 
+    DecorationClock {
+        id: clock
+        running: root.visible
+    }
+
     Item {
         id: emblem
         x: 50 + (258 - width) / 2
@@ -31,6 +36,7 @@ VirtualWindow {
         BreathCircleView {
             anchors.centerIn: parent
             diameter: 196
+            clockMs: clock.elapsed
             color: "#1affffff"
         }
         CircleHaloDefault {
@@ -101,6 +107,7 @@ VirtualWindow {
         spacing: 16
 
         InfoCardView {
+            clockMs: clock.elapsed
             objectName: "trafficCard"
             lastText: controller.lastText
             totalText: controller.totalText

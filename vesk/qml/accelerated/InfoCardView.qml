@@ -1,11 +1,13 @@
 import QtQuick
-import Qt.labs.lottieqt
 import Velkor
 
 // The traffic card: the latest response's size in large type and the total
 // since the screen opened.
 Rectangle {
     id: root
+
+    // The screen's decoration clock, in milliseconds.
+    property real clockMs: 0
 
     property string lastText
     property string totalText
@@ -29,15 +31,14 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    LottieAnimation {
+    ClockedLottie {
         anchors.right: parent.right
         anchors.rightMargin: 14
         y: 16
         width: 48
         height: 48
         source: "qrc:/assets/lottie/reduce.json"
-        loops: LottieAnimation.Infinite
-        autoPlay: true
+        clockMs: root.clockMs
     }
 
     Text {

@@ -6,6 +6,9 @@ import Velkor
 Item {
     id: root
 
+    // The home screen's decoration clock, in milliseconds.
+    property real clockMs: 0
+
     Item {
         id: emblem
         anchors.horizontalCenter: parent.horizontalCenter
@@ -16,6 +19,7 @@ Item {
         BreathCircleView {
             anchors.centerIn: parent
             diameter: 242
+            clockMs: root.clockMs
             color: "#1affffff"
         }
         CircleHaloDefault {

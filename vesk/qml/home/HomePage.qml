@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt.labs.lottieqt
 import Velkor
 
 // The first screen: the night sky with its stars, the acceleration page and
@@ -8,26 +7,25 @@ import Velkor
 VirtualWindow {
     id: root
 
+    // The night sky under a translucent veil, in one fill.
     Rectangle {
         anchors.fill: parent
         radius: VeskStyle.radius
         gradient: Gradient {
-            GradientStop { position: 0; color: VeskStyle.nightTop }
-            GradientStop { position: 1; color: VeskStyle.nightBottom }
+            GradientStop { position: 0; color: Qt.tint(VeskStyle.nightTop, "#1a000000") }
+            GradientStop { position: 1; color: Qt.tint(VeskStyle.nightBottom, "#1a000000") }
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: VeskStyle.radius
-        color: "#1a000000"
+    DecorationClock {
+        id: clock
+        running: root.visible
     }
 
-    LottieAnimation {
+    ClockedLottie {
         anchors.fill: parent
         source: "qrc:/assets/lottie/background_star.json"
-        loops: LottieAnimation.Infinite
-        autoPlay: true
+        clockMs: clock.elapsed
         opacity: 0.8
     }
 
@@ -35,7 +33,7 @@ VirtualWindow {
         objectName: "stars"
         anchors.fill: parent
         speed: HomeController.starSpeed
-        running: root.visible
+        clockMs: clock.elapsed
     }
 
     SwipeView {
@@ -61,7 +59,9 @@ VirtualWindow {
             maximumFlickVelocity: 4 * width
         }
 
-        HomeBoosterView {}
+        HomeBoosterView {
+            clockMs: clock.elapsed
+        }
         HomeScriptView {}
     }
 

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "Answer.h"
 #include "WindowItems.h"
 #include "engine/GlobalStream.h"
 #include "model/OfficialConfig.h"
@@ -60,10 +61,6 @@ class SampleConfigService : public IConfigService {
   QCoro::Task<VersionInfo> getVersionInfo() override { co_return VersionInfo{}; }
 };
 
-QCoro::Task<bool> answer(bool value) {
-  co_return value;
-}
-
 QCoro::Task<VeskConfig> configOf(std::shared_ptr<ConfigUseCase> config) {
   co_return co_await config->getVeskConfig();
 }
@@ -116,11 +113,11 @@ ScreenBench::ScreenBench(const QString &projectDirectory) : services_(projectDir
 
   CheckController::Services check;
   check.website = QStringLiteral("https://velkor.example");
-  check.checkHosts = [this] { return answer(machine_.hostsWritable); };
-  check.modifyHosts = [](QStringList) { return answer(true); };
-  check.isPortAvailable = [this] { return answer(machine_.portFree); };
-  check.verifyCertificate = [this] { return answer(machine_.trusted); };
-  check.ensureCertificateTrust = [this] { return answer(machine_.trusted); };
+  check.checkHosts = [this] { return test::answer(machine_.hostsWritable); };
+  check.modifyHosts = [](QStringList) { return test::answer(true); };
+  check.isPortAvailable = [this] { return test::answer(machine_.portFree); };
+  check.verifyCertificate = [this] { return test::answer(machine_.trusted); };
+  check.ensureCertificateTrust = [this] { return test::answer(machine_.trusted); };
   auto config = services_.config;
   check.loadConfig = [config] { return configOf(config); };
   check.openUrl = [](const QUrl &) { return true; };

@@ -63,16 +63,18 @@ void StarsView::setSpeed(double speed) {
   emit speedChanged();
 }
 
-void StarsView::setRunning(bool running) {
-  if (running_ == running) return;
-  running_ = running;
-  emit runningChanged();
-  if (running_) update();
+void StarsView::setClockMs(double ms) {
+  if (clockMs_ == ms) return;
+  // A clock that restarts (or goes back) moves nothing this time.
+  if (clockMs_ && ms > *clockMs_) advance((ms - *clockMs_) / kFrameMs);
+  clockMs_ = ms;
+  emit clockMsChanged();
+  update();
 }
 
-void StarsView::advance() {
+void StarsView::advance(double frames) {
   for (Star &star : stars_) {
-    star.z -= speed_;
+    star.z -= speed_ * frames;
     if (star.z < 1) {
       star.x = 100 - uniform() * 200;
       star.y = 100 - uniform() * 200;
@@ -112,7 +114,6 @@ QSGNode *StarsView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
     node->setMaterial(new QSGVertexColorMaterial);
     node->setFlag(QSGNode::OwnsMaterial);
   }
-  if (running_) advance();
 
   static const auto kRim = [] {
     std::array<QPointF, kRimPoints> rim;
@@ -150,6 +151,5 @@ QSGNode *StarsView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
     }
   }
   node->markDirty(QSGNode::DirtyGeometry);
-  if (running_) update();
   return node;
 }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 
+#include "engine/EngineClient.h"
 #include "page/check/CheckController.h"
 #include "page/home/HomeController.h"
 #include "page/menu/MenuController.h"
@@ -23,6 +24,7 @@
 #include "usecase/RunRecovery.h"
 #include "usecase/task/VeskTask.h"
 #include "usecase/task/VeskTasks.h"
+#include "utils/Detached.h"
 #include "utils/SpUtil.h"
 #include "utils/StatisticsUtil.h"
 
@@ -45,6 +47,14 @@ QCoro::Task<int> runProgram(QString program, QStringList arguments) {
   co_return process.exitCode();
 }
 
+// The application ends once no certificate is being written: an end in the
+// middle of one would leave half a file and pull the crypto library from
+// under the engine's worker.
+QCoro::Task<> exitOnceFilesAreWritten(int code) {
+  co_await EngineClient::instance().waitForFileOperations();
+  QCoreApplication::exit(code);
+}
+
 QCoro::Task<> openProjectDirectory(std::shared_ptr<IPathService> paths) {
   co_await paths->openDirectory(paths->getProjectPath());
 }
@@ -63,7 +73,9 @@ QUrl updateFeed(const Settings &settings) {
 }
 
 void registerControllers(ServiceRegistry &registry, const Options &options) {
-  const auto exit = [](int code) { QCoreApplication::exit(code); };
+  const auto exit = [](int code) {
+    startDetached(exitOnceFilesAreWritten(code), QStringLiteral("ending the application"));
+  };
   registry.registerSingleton<Toaster>(std::make_shared<Toaster>());
   auto router = std::make_shared<PageRouter>(QStringLiteral("HomePage"));
   registry.registerSingleton<PageRouter>(router);

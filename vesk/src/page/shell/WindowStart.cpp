@@ -5,10 +5,21 @@
 #include <QTimer>
 
 #include "cli/CommandStart.h"
+#include "cli/SignalWatcher.h"
 #include "page/shell/VESKApp.h"
+#include "page/shell/WindowController.h"
+#include "startup/ServiceRegistry.h"
 
 namespace WindowStart {
 namespace {
+
+// Set by a stop signal that comes before the window is up.
+bool stopRequested = false;
+
+// The end "Exit App" takes: after the current run has stopped.
+void quit() {
+  ServiceRegistry::instance().get<WindowController>()->quit();
+}
 
 QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
   try {
@@ -17,7 +28,26 @@ QCoro::Task<> launch(std::shared_ptr<VESKApp> app) {
     CommandStart::print(
         stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     QCoreApplication::exit(1);
+    co_return;
   }
+  if (stopRequested) {
+    quit();
+    co_return;
+  }
+  CommandStart::print(stdout, QStringLiteral("velkor: the window is open; closing it (or Ctrl-C "
+                                             "here) stops the acceleration and ends velkor\n"));
+}
+
+// Ctrl-C or a termination request ends the application as "Exit App" does;
+// one that comes while the window is still being built, once it is up.
+void quitOnStopSignals(SignalWatcher &watcher) {
+  QObject::connect(&watcher, &SignalWatcher::received, [] {
+    if (ServiceRegistry::instance().isRegistered<WindowController>()) {
+      quit();
+    } else {
+      stopRequested = true;
+    }
+  });
 }
 
 }  // namespace
@@ -48,9 +78,15 @@ int run(int &argc, char **argv, const QString &version) {
         stderr, QStringLiteral("velkor: ") + CommandStart::explain(error) + QLatin1Char('\n'));
     return 1;
   }
+  SignalWatcher stopSignals;
+  quitOnStopSignals(stopSignals);
   auto app = std::make_shared<VESKApp>(VESKApp::Options{settings, currentOs(), version});
   QTimer::singleShot(0, [app] { launch(app); });
-  return QCoreApplication::exec();
+  const int code = QCoreApplication::exec();
+  // The window, its controllers and the services go while the application
+  // object still exists.
+  ServiceRegistry::instance().reset();
+  return code;
 }
 
 }  // namespace WindowStart
