@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "RecordingLog.h"
+#include "ToolOutput.h"
 #include "WaitFor.h"
 #include "startup/PlatformServices.h"
 #include "usecase/PACUseCase.h"
@@ -15,13 +16,7 @@ namespace {
 const QString kProxy = QStringLiteral("org.gnome.system.proxy");
 
 QString gsettings(const QStringList &arguments) {
-  QProcess process;
-  process.start("gsettings", arguments);
-  if (!process.waitForFinished() || process.exitCode() != 0) {
-    qWarning() << "gsettings" << arguments << "failed:" << process.readAllStandardError();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  return test::toolOutput("gsettings", arguments);
 }
 
 QString get(const QString &schema, const QString &key) {

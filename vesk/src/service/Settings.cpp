@@ -81,8 +81,8 @@ QJsonObject readSettingsFile(const QString &path) {
                                            : QStringLiteral("found another JSON value")));
   }
   const QJsonObject object = document.object();
-  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key,
-                          kHostsFile.key, kDynamicPorts.key};
+  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key, kHostsFile.key,
+                          kDynamicPorts.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -135,6 +135,7 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.hostsFile =
       layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
   settings.dynamicPorts = layers.flag(kDynamicPorts, false);
+  settings.desktop = desktopKindOf(environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")));
   return settings;
 }
 
