@@ -35,8 +35,19 @@ class FakeCertificateService : public ICertificateService {
     co_return answer(verify);
   }
 
+  QCoro::Task<QList<TrustStoreOutcome>> trustInEveryStore(QString file,
+                                                          bool userStoresOnly) override {
+    trusted << file + (userStoresOnly ? " (user stores)" : "");
+    co_return QList<TrustStoreOutcome>{{"a store", true, "root trusted"}};
+  }
+  QCoro::Task<QList<TrustStoreOutcome>> removeFromEveryStore(QString file) override {
+    removed << file;
+    co_return QList<TrustStoreOutcome>{{"a store", true, "root removed"}};
+  }
+
   Answer verify = Answer::no;
   Answer trust = Answer::yes;
+  QStringList removed;
   QStringList verified;
   QStringList trusted;
 
@@ -134,6 +145,16 @@ class CertificateUseCaseTest : public QObject {
       }
     }
     QCOMPARE(ours, logged);
+  }
+
+  void everyStoreGetsTheConfiguredRootMadeWhenMissing() {
+    auto certificates = makeUseCase(OsKind::linux);
+    const auto trusted = test::waitFor(certificates->trustInEveryStore(true));
+    QCOMPARE(trusted.size(), 1);
+    QVERIFY(QFileInfo(paths_->getCACertPath()).size() > 0);
+    QCOMPARE(system_->trusted, QStringList{paths_->getCACertPath() + " (user stores)"});
+    test::waitFor(certificates->removeFromEveryStore());
+    QCOMPARE(system_->removed, QStringList{paths_->getCACertPath()});
   }
 
   void withoutAConfiguredRoot() {

@@ -2,6 +2,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "AsOrdinaryUser.h"
+#include "Infrastructure/ps/LowPortAccess.h"
 #include "Infrastructure/ps/ProcessService.h"
 #include "Infrastructure/ps/platform/ProcessMacService.h"
 #include "Infrastructure/ps/platform/ProcessWinService.h"
@@ -27,6 +29,7 @@ class ProcessUseCaseTest : public QObject {
     // A listener on every address cannot open while the loopback one holds
     // the port.
     QVERIFY(!test::waitFor(processes.isPortAvailable(port)));
+    QCOMPARE(test::waitFor(processes.portState(port)), PortState::held);
     QVERIFY(log->has(QString("port %1 is not available: ").arg(port)));
 
     // The holder is this test.
@@ -36,6 +39,34 @@ class ProcessUseCaseTest : public QObject {
     holder.close();
     QVERIFY(test::waitFor(processes.isPortAvailable(port, QHostAddress::LocalHost)));
     QCOMPARE(test::waitFor(processes.findProcessByPort(port)), VeskProcessInfo::notFound());
+  }
+
+  // A port below the kernel's unprivileged start is "not permitted" for an
+  // ordinary user, not "held".
+  void aPortThisUserMayNotOpenIsNotPermitted() {
+    QFile setting(LowPortAccess::kKernelSetting);
+    if (!setting.open(QIODevice::ReadOnly) || setting.readAll().trimmed().toInt() <= 443) {
+      QSKIP("this machine lets every user open port 443");
+    }
+    const auto probe = [] {
+      return static_cast<int>(ProcessUseCase::probePort(443, QHostAddress(QHostAddress::AnyIPv4)));
+    };
+    const int state = test::asOrdinaryUser(probe);
+    QCOMPARE(state, static_cast<int>(PortState::notPermitted));
+  }
+
+  void lowPortsAreOpenedWithOnePrompt() {
+    auto runner = std::make_shared<RecordingShellRunner>();
+    LowPortAccess access(runner, AdministratorRights(OsKind::linux, false), "/etc/sysctl.d/x.conf");
+    QVERIFY(test::waitFor(access.allowFromPort80()));
+    QCOMPARE(runner->words(),
+             (QList<QStringList>{{"/usr/bin/pkexec", "/bin/sh", "-c",
+                                  "printf 'net.ipv4.ip_unprivileged_port_start = 80\\n' > "
+                                  "\"$1\" && printf 80 > \"$2\"",
+                                  "sh", "/etc/sysctl.d/x.conf",
+                                  "/proc/sys/net/ipv4/ip_unprivileged_port_start"}}));
+    runner->answer({"/usr/bin/pkexec"}, "", 126);
+    QVERIFY(!test::waitFor(access.allowFromPort80()));
   }
 
   void theMatcherPerPlatform() {

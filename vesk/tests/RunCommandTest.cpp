@@ -3,6 +3,7 @@
 // file a temporary file, the desktop settings a private store.
 #include <signal.h>
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include "Gzip.h"
@@ -68,8 +69,7 @@ class RunCommandTest : public QObject {
     QProcess client;
     client.setProcessEnvironment(environment);
     client.start(program, arguments);
-    QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 90'000);
-    if (client.state() != QProcess::NotRunning) {
+    if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 90'000)) {
       client.kill();
       client.waitForFinished();
       return {-1, program.toUtf8() + " did not finish"};
@@ -110,26 +110,17 @@ class RunCommandTest : public QObject {
                  .toUtf8());
   }
 
-  // Headless Chromium with a fresh profile whose NSS database trusts only
-  // the run's root; the page's DOM as Chromium dumps it.
+  // Headless Chromium with a fresh profile, in the run's home: it trusts
+  // what `velkor trust` put into the NSS database there. The page's DOM as
+  // Chromium dumps it.
   std::pair<int, QByteArray> loadInChromium(const QStringList &proxyOptions, const QString &url) {
-    const QString nss = "sql:" + path("browser/.pki/nssdb");
-    QDir().mkpath(path("browser/.pki/nssdb"));
-    if (runClient("certutil", {"-d", nss, "-N", "--empty-password"}).first != 0 ||
-        runClient("certutil", {"-d", nss, "-A", "-t", "C,,", "-n", "velkor-test-root", "-i",
-                               project() + "/certificates/root_crt.crt"})
-                .first != 0) {
-      return {-1, "certutil could not make the browser's NSS database"};
-    }
-    QProcessEnvironment browser = QProcessEnvironment::systemEnvironment();
-    browser.insert("HOME", path("browser"));
     return runClient("chromium",
                      QStringList{"--headless", "--no-sandbox", "--disable-gpu",
                                  "--disable-background-networking", "--disable-component-update",
                                  "--disable-sync", "--no-first-run",
-                                 "--user-data-dir=" + path("browser/profile"), "--dump-dom"} +
+                                 "--user-data-dir=" + path("browser-profile"), "--dump-dom"} +
                          proxyOptions + QStringList{url},
-                     browser);
+                     environment());
   }
 
  private slots:
@@ -215,6 +206,14 @@ class RunCommandTest : public QObject {
       QSKIP("chromium and certutil (libnss3-tools) are needed");
     }
     serveThePageAndItsScript();
+    // Only the user's own stores: the test never changes the system's.
+    VelkorProcess trust(environment());
+    trust.start({"trust", "--user"});
+    QCOMPARE(trust.waitForExit(), 0);
+    QCOMPARE(trust.output(),
+             QStringLiteral("ok     NSS database ~/.pki/nssdb (Chromium, Chrome, Steam): created, "
+                            "root trusted\n"));
+
     VelkorProcess run(environment());
     run.start({"run", "--skip-cert-check"});
     const QString pac =
@@ -273,6 +272,24 @@ class RunCommandTest : public QObject {
                                             ": cannot be written; 'velkor check --mode hosts "
                                             "--fix' allows it"),
              qPrintable(unwritable.output()));
+  }
+
+  void aStartOnAHeldPortNamesTheHolder() {
+    QTcpServer holder;
+    if (!holder.listen(QHostAddress::LocalHost, 443)) {
+      QSKIP("port 443 cannot be held by this test (not root, or taken)");
+    }
+    QProcessEnvironment fixedPorts = environment();
+    fixedPorts.remove("VELKOR_DYNAMIC_PORTS");
+    VelkorProcess run(fixedPorts);
+    run.start({"run", "--mode", "hosts", "--skip-cert-check"});
+    QCOMPARE(run.waitForExit(), 1);
+    // The kernel keeps 15 characters of a program's name.
+    QVERIFY2(run.errors().contains(QStringLiteral("port 443: held by %1 (pid %2); end it")
+                                       .arg(QCoreApplication::applicationName().left(15))
+                                       .arg(QCoreApplication::applicationPid())),
+             qPrintable(run.errors()));
+    QCOMPARE(readAll(hostsFile()), kUserHosts);
   }
 
   void badOptionsAreRefused() {

@@ -113,7 +113,7 @@ class StartupTest : public QObject {
             "EntryPoint",          "AppLauncher",        "IPathService",    "ICertificateService",
             "CertificateUseCase",  "IHostsService",      "HostsUseCase",    "IProxyServerService",
             "IMITMServerService",  "ProxyServerUsecase", "IConfigService",  "ConfigUseCase",
-            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase",
+            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase", "LowPortAccess",
             "IPACService",         "PACUseCase",         "SystemProxyTask", "HostsProxyTask",
             "PACProxyTask",        "AbsLogService"}));
     // Each mode's run is one shared object, of its own kind.

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Infrastructure/cert/CertificateServiceProxy.h"
+#include "Infrastructure/cert/Thumbprint.h"
 #include "Infrastructure/cert/platform/CertificateLinuxImpl.h"
 #include "Infrastructure/cert/platform/CertificateMacImpl.h"
 #include "Infrastructure/cert/platform/CertificateWinImpl.h"
@@ -36,6 +37,7 @@ class CertificateServiceTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir directory_;
+  QTemporaryDir home_;
   QString root_;       // a test root authority's certificate
   QString otherRoot_;  // another one
   QString awkwardPath_;
@@ -55,6 +57,22 @@ class CertificateServiceTest : public QObject {
   }
 
   void init() { runner_ = std::make_shared<RecordingShellRunner>(); }
+
+  // The Linux service with a home of its own (no browser databases but the
+  // shared one, which certutil would create).
+  CertificateLinuxImpl linuxService(bool root, const QString &anchors) {
+    return CertificateLinuxImpl(runner_, AdministratorRights(OsKind::linux, root), anchors,
+                                NssDatabases(runner_, home_.path()));
+  }
+
+  // The recorded commands that change the system store.
+  QList<QStringList> systemStoreCommands() const {
+    QList<QStringList> commands;
+    for (const QStringList &words : runner_->words()) {
+      if (words.first() != "certutil" && words.first() != "openssl") commands.append(words);
+    }
+    return commands;
+  }
 
   void macInstallsInATerminalWindow() {
     CertificateMacImpl mac(runner_);
@@ -85,7 +103,7 @@ class CertificateServiceTest : public QObject {
   }
 
   void windowsFindsTheThumbprintInAnyCase() {
-    const QString thumbprint = CertificateWinImpl::thumbprint(root_);
+    const QString thumbprint = sha1Thumbprint(root_);
     QCOMPARE(thumbprint.size(), 40);
     const QList<QSslCertificate> parsed = QSslCertificate::fromPath(root_);
     QCOMPARE(thumbprint.toLatin1(), parsed.first().digest(QCryptographicHash::Sha1).toHex());
@@ -118,8 +136,11 @@ class CertificateServiceTest : public QObject {
     const QString anchors =
         debian ? directory_.filePath("My Certs $HOME") : directory_.filePath("no-such-dir");
     ServiceLogRecorder log;
+    runner_->answer({"openssl"}, "verification failed", 2);
+    // No root of ours in the browser database yet.
+    runner_->answer({"certutil", "-d", "sql:" + home_.filePath(".pki/nssdb"), "-D"}, "", 255);
     runner_->answer({}, "Updating certificates... 1 added");
-    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, root), anchors);
+    CertificateLinuxImpl service = linuxService(root, anchors);
     QVERIFY(test::waitFor(service.trustRootCertificate(awkwardPath_)));
     QStringList expected;
     if (!root) expected << "/usr/bin/pkexec";
@@ -134,7 +155,7 @@ class CertificateServiceTest : public QObject {
                << "trust anchor --store \"$1\" && update-ca-trust"
                << "sh" << awkwardPath_;
     }
-    QCOMPARE(runner_->words(), QList<QStringList>{expected});
+    QCOMPARE(systemStoreCommands(), QList<QStringList>{expected});
     QCOMPARE(log.messages, QStringList{"trustRootCertificate: Updating certificates... 1 added"});
   }
 
@@ -149,10 +170,15 @@ class CertificateServiceTest : public QObject {
   }
 
   void aCancelledPromptIsAFailedInstallation() {
+    runner_->answer({"openssl"}, "verification failed", 2);
     runner_->answer({"/usr/bin/pkexec"}, "", 126);
-    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, false),
-                                 "/nonexistent");
+    runner_->answer({"certutil", "-d", "sql:" + home_.filePath(".pki/nssdb"), "-D"}, "", 255);
+    CertificateLinuxImpl service = linuxService(false, "/nonexistent");
     QVERIFY(!test::waitFor(service.trustRootCertificate(root_)));
+    const auto outcomes = test::waitFor(service.trustInEveryStore(root_, false));
+    QCOMPARE(outcomes.first().store, QString("system store"));
+    QVERIFY(!outcomes.first().ok);
+    QVERIFY(outcomes.first().detail.contains("the administrator password was refused"));
   }
 
   void opensslVerifiesAgainstTheBundle_data() {
@@ -168,8 +194,9 @@ class CertificateServiceTest : public QObject {
     QTemporaryDir emptyDirectory;
     qputenv("SSL_CERT_FILE", bundle.toUtf8());
     qputenv("SSL_CERT_DIR", emptyDirectory.path().toUtf8());
-    CertificateLinuxImpl service(std::make_shared<ShellRunner>(),
-                                 AdministratorRights(OsKind::linux, false), "/nonexistent");
+    auto runner = std::make_shared<ShellRunner>();
+    CertificateLinuxImpl service(runner, AdministratorRights(OsKind::linux, false), "/nonexistent",
+                                 NssDatabases(runner, home_.path()));
     bool trusted = false;
     try {
       trusted = test::waitFor(service.verifyCertificate(awkwardPath_));
@@ -184,9 +211,86 @@ class CertificateServiceTest : public QObject {
 
   void linuxVerificationNeedsOK() {
     runner_->answer({"openssl", "verify"}, "root.crt: verification failed");
-    CertificateLinuxImpl service(runner_, AdministratorRights(OsKind::linux, false),
-                                 "/nonexistent");
+    CertificateLinuxImpl service = linuxService(false, "/nonexistent");
     QVERIFY(!test::waitFor(service.verifyCertificate(root_)));
+  }
+
+  void linuxAsksNoPasswordWhenTheSystemTrustsTheRootAlready() {
+    runner_->answer({"openssl"}, "root.crt: OK");
+    runner_->answer({"certutil", "-d", "sql:" + home_.filePath(".pki/nssdb"), "-D"}, "", 255);
+    CertificateLinuxImpl service = linuxService(false, "/nonexistent");
+    const auto outcomes = test::waitFor(service.trustInEveryStore(root_, false));
+    QCOMPARE(systemStoreCommands(), QList<QStringList>{});
+    QCOMPARE(outcomes.first().detail, QString("root trusted already"));
+    QVERIFY(outcomes.first().ok);
+  }
+
+  void onlyTheUsersStoresWithoutTheSystem() {
+    runner_->answer({"certutil", "-d", "sql:" + home_.filePath(".pki/nssdb"), "-D"}, "", 255);
+    CertificateLinuxImpl service = linuxService(false, "/nonexistent");
+    const auto outcomes = test::waitFor(service.trustInEveryStore(root_, true));
+    QCOMPARE(outcomes.size(), 1);
+    QVERIFY(outcomes.first().store.contains("~/.pki/nssdb"));
+    QVERIFY(outcomes.first().ok);
+    QVERIFY(systemStoreCommands().isEmpty());
+  }
+
+  void linuxRemovesTheRootFromTheSystemStore_data() {
+    QTest::addColumn<bool>("debian");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("Debian, anchor present")
+        << true << true << QStringList{"/usr/bin/pkexec",
+                                       "/bin/sh",
+                                       "-c",
+                                       "rm -f -- \"$1\" && update-ca-certificates",
+                                       "sh",
+                                       "ANCHOR"};
+    QTest::newRow("Debian, no anchor") << true << false << QStringList{};
+    QTest::newRow("p11-kit, trusted")
+        << false << true
+        << QStringList{"/usr/bin/pkexec",
+                       "/bin/sh",
+                       "-c",
+                       "trust anchor --remove \"$1\" && update-ca-trust",
+                       "sh",
+                       "ROOT"};
+    QTest::newRow("p11-kit, not trusted") << false << false << QStringList{};
+  }
+  void linuxRemovesTheRootFromTheSystemStore() {
+    QFETCH(bool, debian);
+    QFETCH(bool, present);
+    QFETCH(QStringList, command);
+    QTemporaryDir anchors;
+    const QString anchor = anchors.filePath("velkor-root.crt");
+    if (present) QVERIFY(QFile::copy(root_, anchor));
+    runner_->answer({"openssl"}, present ? "root.crt: OK" : "verification failed", present ? 0 : 2);
+    CertificateLinuxImpl service = linuxService(false, debian ? anchors.path() : "/nonexistent");
+    const auto outcomes = test::waitFor(service.removeFromEveryStore(root_));
+    command.replaceInStrings("ANCHOR", anchor).replaceInStrings("ROOT", root_);
+    QCOMPARE(systemStoreCommands(),
+             command.isEmpty() ? QList<QStringList>{} : QList<QStringList>{command});
+    QCOMPARE(outcomes.size(), 1);  // no browser database exists
+    QVERIFY(outcomes.first().ok);
+    QCOMPARE(outcomes.first().detail, QString(present ? "root removed" : "held no root of ours"));
+  }
+
+  void windowsAndMacRemoveTheRootByItsThumbprint() {
+    const QString thumbprint = sha1Thumbprint(root_);
+    runner_->answer({"powershell"}, thumbprint.toUpper());
+    CertificateWinImpl windows(runner_);
+    QVERIFY(test::waitFor(windows.removeFromEveryStore(root_)).first().ok);
+    QCOMPARE(runner_->words().last(),
+             (QStringList{"certutil", "-user", "-delstore", "Root", thumbprint}));
+
+    init();
+    runner_->answer({"security"}, "certificate verification successful");
+    CertificateMacImpl mac(runner_);
+    QVERIFY(test::waitFor(mac.removeFromEveryStore(root_)).first().ok);
+    QVERIFY2(runner_->words().last().last().contains("sudo -S security delete-certificate -Z " +
+                                                     thumbprint.toUpper() +
+                                                     " /Library/Keychains/System.keychain"),
+             qPrintable(runner_->words().last().last()));
   }
 
   void withoutAPlatformNothingIsTrusted() {

@@ -1,11 +1,9 @@
 // The hosts file: the block rules on a temporary file, the access check,
 // the permission change per platform, the helper's arguments and the
 // helper program itself.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QtTest>
 
+#include "AsOrdinaryUser.h"
 #include "Infrastructure/HostsBlock.h"
 #include "Infrastructure/HostsHelperArguments.h"
 #include "Infrastructure/HostsService.h"
@@ -36,28 +34,15 @@ QFileDevice::Permissions permissionsOf(int mode) {
   return permissions;
 }
 
-// Root may read and write every file, so when the test runs as root the
-// check runs in a child process that is the ordinary user "nobody", owner
-// of the file, behind a folder that lets everyone through as /etc does.
-// The child's exit code is the check's.
-template <typename Check>
-int asOrdinaryUser(const QString &path, Check check) {
-  if (geteuid() != 0) return check();
+// Hands the hosts file to the ordinary user of asOrdinaryUser (as root),
+// behind a folder that lets everyone through as /etc does.
+bool handToTheOrdinaryUser(const QString &path) {
+  if (geteuid() != 0) return true;
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther)) return -1;
-  constexpr uid_t kNobody = 65534;
-  if (QFileInfo::exists(path) && ::chown(QFile::encodeName(path).constData(), kNobody, kNobody)) {
-    return -1;
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
-      ::_exit(100);
-    ::_exit(check());
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (!QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther))
+    return false;
+  return !QFileInfo::exists(path) ||
+         ::chown(QFile::encodeName(path).constData(), test::kNobody, test::kNobody) == 0;
 }
 
 }  // namespace
@@ -186,7 +171,8 @@ class HostsTest : public QObject {
       QVERIFY(QFile::setPermissions(hostsPath_, permissionsOf(mode)));
     }
     // Bit 1: the answer; bit 2: the log line was the expected one.
-    const int seen = asOrdinaryUser(hostsPath_, [&] {
+    QVERIFY(handToTheOrdinaryUser(hostsPath_));
+    const int seen = test::asOrdinaryUser([&] {
       ServiceLogRecorder log;
       const bool answer = service().hasHostsAccessPermissions();
       return (answer ? 1 : 0) | (log.messages == QStringList{logged} ? 2 : 0);

@@ -10,6 +10,7 @@
 #include "cli/ConfigCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/TrustCommand.h"
 
 namespace CommandLine {
 namespace {
@@ -88,6 +89,17 @@ std::function<void()> commandFor(const QString &name, OptionReader &reader) {
     reader.finish();
     return [verbose] { RestoreCommand::start(verbose); };
   }
+  if (name == QLatin1String("trust")) {
+    TrustCommand::Options options;
+    options.verbose = verbose;
+    options.userStoresOnly = reader.flag(QStringLiteral("--user"));
+    reader.finish();
+    return [options] { TrustCommand::startTrust(options); };
+  }
+  if (name == QLatin1String("untrust")) {
+    reader.finish();
+    return [verbose] { TrustCommand::startUntrust(verbose); };
+  }
   return {};
 }
 
@@ -108,6 +120,10 @@ QString helpText() {
       "                       hosts mode the hosts file writable and port 443 free; --fix\n"
       "                       repairs what it can first\n"
       "  restore              undo what a run that did not stop left behind\n"
+      "  trust [--user]       trust the root certificate in every store: the system's (asks\n"
+      "                       for the administrator password) and the browsers' and the\n"
+      "                       Steam client's; --user: only the stores of your own, no password\n"
+      "  untrust              remove the root certificate from every store\n"
       "  config               check the configuration as a start does (official configuration,\n"
       "                       scripts, your user_config.yaml, the server certificate) and print\n"
       "                       the runtime configuration\n"

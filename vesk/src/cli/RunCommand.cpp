@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "cli/CommandStart.h"
+#include "cli/PortAdvice.h"
 #include "cli/SignalWatcher.h"
 #include "engine/GlobalStream.h"
 #include "service/IPathService.h"
 #include "startup/ServiceRegistry.h"
 #include "usecase/ConfigUseCase.h"
+#include "usecase/ProcessUseCase.h"
 #include "usecase/ProxyServerUsecase.h"
 #include "usecase/RunRecovery.h"
 #include "usecase/task/VeskTask.h"
@@ -39,20 +41,24 @@ void printStarted(const VeskTask &run, const ProxyServerUsecase &servers) {
   print(stdout, QStringLiteral("accelerating; press Ctrl-C to stop\n"));
 }
 
-QString explainFailure(const TaskResult &result) {
+QCoro::Task<QString> explainFailure(TaskResult result) {
   if (result.status == TaskStatus::unVerify) {
-    return QStringLiteral(
+    co_return QStringLiteral(
         "the machine could not be prepared for the run (see the message "
         "above); fix it with 'velkor check --fix' and try again");
   }
   const QString payload = result.serverResult ? result.serverResult->payload : QString();
   QString reason = QStringLiteral("a server did not start: ") + payload;
-  if (payload.contains(QLatin1String("443")) || payload.contains(QLatin1String("80"))) {
-    reason += QStringLiteral(
-        "\nAnother program may hold port 80 or 443: 'velkor check --mode "
-        "hosts' names it; or set VELKOR_DYNAMIC_PORTS=1 to use free ports.");
+  for (const quint16 port : {quint16(443), quint16(80)}) {
+    if (!payload.contains(QString::number(port))) continue;
+    auto processes = ServiceRegistry::instance().get<ProcessUseCase>();
+    const PortAdvice::Finding finding = co_await PortAdvice::examine(*processes, port);
+    if (finding.state != PortState::free) {
+      reason += QStringLiteral("\nport %1: ").arg(port) + finding.advice;
+      break;
+    }
   }
-  return reason;
+  co_return reason;
 }
 
 // Starts the run and keeps it until a signal; a start that fails is
@@ -87,7 +93,8 @@ QCoro::Task<int> accelerate(Options options) {
   if (failure || result->status != TaskStatus::success) {
     co_await run->stop();
     if (failure) std::rethrow_exception(failure);
-    print(stderr, QStringLiteral("velkor run: ") + explainFailure(*result) + QLatin1Char('\n'));
+    const QString reason = co_await explainFailure(*result);
+    print(stderr, QStringLiteral("velkor run: ") + reason + QLatin1Char('\n'));
     co_return 1;
   }
   printStarted(*run, *registry.get<ProxyServerUsecase>());

@@ -33,6 +33,12 @@ QCoro::Task<> checkConfig(std::shared_ptr<ConfigUseCase> config) {
   co_await config->checkConfig(std::move(callbacks));
 }
 
+QList<TrustStoreOutcome> withoutARoot() {
+  return {TrustStoreOutcome{QStringLiteral("root certificate"), false,
+                            QStringLiteral("the configuration names none; set cert.ca in "
+                                           "user_config.yaml or remove it to use Velkor's own")}};
+}
+
 }  // namespace
 
 CertificateUseCase::CertificateUseCase(std::shared_ptr<IPathService> paths, EngineClient &engine,
@@ -101,6 +107,21 @@ QCoro::Task<CertificateState> CertificateUseCase::ensureCertificateTrust() {
     printD(QStringLiteral("ensureCertificateTrust:") + QString::fromStdString(error.what()));
     co_return CertificateState::untrusted;
   }
+}
+
+QCoro::Task<QList<TrustStoreOutcome>> CertificateUseCase::trustInEveryStore(bool userStoresOnly) {
+  if (isMissingOrEmpty(paths_->getCACertPath()) || isMissingOrEmpty(paths_->getCACertKeyPath())) {
+    co_await generateCaCert();
+  }
+  const std::optional<QString> root = co_await rootFile();
+  if (!root) co_return withoutARoot();
+  co_return co_await certificates_->trustInEveryStore(*root, userStoresOnly);
+}
+
+QCoro::Task<QList<TrustStoreOutcome>> CertificateUseCase::removeFromEveryStore() {
+  const std::optional<QString> root = co_await rootFile();
+  if (!root) co_return withoutARoot();
+  co_return co_await certificates_->removeFromEveryStore(*root);
 }
 
 QCoro::Task<> CertificateUseCase::generateCaCert() {

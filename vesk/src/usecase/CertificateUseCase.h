@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "domain/entities/TrustStoreOutcome.h"
 #include "domain/enum/CertificateState.h"
 #include "domain/enum/OsKind.h"
 
@@ -43,6 +44,13 @@ class CertificateUseCase {
   // Makes the root pair when it is missing, then installs the root unless
   // it is trusted already.
   QCoro::Task<CertificateState> ensureCertificateTrust();
+  // Installs the configured root (made first when missing) into every
+  // trust store, or only into the user's own stores (no administrator
+  // password); one outcome per store. Throws when the configuration or the
+  // engine fails.
+  QCoro::Task<QList<TrustStoreOutcome>> trustInEveryStore(bool userStoresOnly);
+  // Removes the configured root from every store that holds it.
+  QCoro::Task<QList<TrustStoreOutcome>> removeFromEveryStore();
   // Has the engine write a new root pair, replacing the old one. Throws
   // BoundaryError when the engine fails.
   QCoro::Task<> generateCaCert();

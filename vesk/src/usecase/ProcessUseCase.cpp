@@ -8,14 +8,23 @@
 ProcessUseCase::ProcessUseCase(std::shared_ptr<IProcessService> processes, OsKind os)
     : processes_(std::move(processes)), os_(os) {}
 
-QCoro::Task<bool> ProcessUseCase::isPortAvailable(quint16 port, QHostAddress address) {
+PortState ProcessUseCase::probePort(quint16 port, const QHostAddress &address) {
   QTcpServer listener;
   if (listener.listen(address, port)) {
     listener.close();
-    co_return true;
+    return PortState::free;
   }
   printD(QStringLiteral("port %1 is not available: %2").arg(port).arg(listener.errorString()));
-  co_return false;
+  return listener.serverError() == QAbstractSocket::SocketAccessError ? PortState::notPermitted
+                                                                      : PortState::held;
+}
+
+QCoro::Task<bool> ProcessUseCase::isPortAvailable(quint16 port, QHostAddress address) {
+  co_return probePort(port, address) == PortState::free;
+}
+
+QCoro::Task<PortState> ProcessUseCase::portState(quint16 port, QHostAddress address) {
+  co_return probePort(port, address);
 }
 
 QCoro::Task<VeskProcessInfo> ProcessUseCase::findProcessByPort(quint16 port) {

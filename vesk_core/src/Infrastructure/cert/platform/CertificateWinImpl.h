@@ -14,10 +14,10 @@ class CertificateWinImpl : public ICertificateService {
   QCoro::Task<bool> trustRootCertificate(QString file) override;
   // False on any failure.
   QCoro::Task<bool> verifyCertificate(QString file) override;
-
-  // The 40 lower-case hexadecimal digits of the SHA-1 digest of the first
-  // certificate in the PEM file `file`; empty when it holds none.
-  static QString thumbprint(const QString &file);
+  // The user's root store is the only one, and needs no password.
+  QCoro::Task<QList<TrustStoreOutcome>> trustInEveryStore(QString file,
+                                                          bool userStoresOnly) override;
+  QCoro::Task<QList<TrustStoreOutcome>> removeFromEveryStore(QString file) override;
 
  private:
   std::shared_ptr<IShellRunner> runner_;
