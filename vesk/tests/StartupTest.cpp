@@ -113,9 +113,9 @@ class StartupTest : public QObject {
             "EntryPoint",          "AppLauncher",        "IPathService",    "ICertificateService",
             "CertificateUseCase",  "IHostsService",      "HostsUseCase",    "IProxyServerService",
             "IMITMServerService",  "ProxyServerUsecase", "IConfigService",  "ConfigUseCase",
-            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase", "LowPortAccess",
-            "IPACService",         "PACUseCase",         "SystemProxyTask", "HostsProxyTask",
-            "PACProxyTask",        "AbsLogService"}));
+            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase",
+            "LowPortAccess",       "IPACService",        "PACUseCase",      "SystemProxyTask",
+            "HostsProxyTask",      "PACProxyTask",       "AbsLogService"}));
     // Each mode's run is one shared object, of its own kind.
     QCOMPARE(registry.get<PACProxyTask>(), registry.get<PACProxyTask>());
     QCOMPARE(keyOf(registry.get<HostsProxyTask>()->pattern()), QStringLiteral("hosts"));

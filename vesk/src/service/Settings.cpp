@@ -20,6 +20,7 @@ const Source kConfigServer{QStringLiteral("VELKOR_CONFIG_SERVER"), QStringLitera
 const Source kLocalServiceHost{QStringLiteral("VELKOR_LOCAL_SERVICE_HOST"),
                                QStringLiteral("localServiceHost")};
 const Source kVendorApi{QStringLiteral("VELKOR_VENDOR_API"), QStringLiteral("vendorApi")};
+const Source kWebsite{QStringLiteral("VELKOR_WEBSITE"), QStringLiteral("website")};
 const Source kHostsFile{QStringLiteral("VELKOR_HOSTS_FILE"), QStringLiteral("hostsFile")};
 const Source kDynamicPorts{QStringLiteral("VELKOR_DYNAMIC_PORTS"), QStringLiteral("dynamicPorts")};
 
@@ -81,8 +82,8 @@ QJsonObject readSettingsFile(const QString &path) {
                                            : QStringLiteral("found another JSON value")));
   }
   const QJsonObject object = document.object();
-  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key, kHostsFile.key,
-                          kDynamicPorts.key};
+  const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key,
+                          kWebsite.key,      kHostsFile.key,        kDynamicPorts.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -132,6 +133,9 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.localServiceHost =
       hostName(layers.value(kLocalServiceHost, QLatin1String(kDefaultLocalServiceHost)));
   settings.vendorApi = httpsAddress(layers.value(kVendorApi, QString()));
+  QString website = httpsAddress(layers.value(kWebsite, QString())).toString();
+  while (website.endsWith(QLatin1Char('/'))) website.chop(1);
+  settings.website = website;
   settings.hostsFile =
       layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
   settings.dynamicPorts = layers.flag(kDynamicPorts, false);

@@ -29,6 +29,10 @@ struct Settings {
   // VELKOR_VENDOR_API ("vendorApi"): the https:// base address of the usage
   // events; empty sends none.
   QUrl vendorApi;
+  // VELKOR_WEBSITE ("website"): the https:// address of the vendor's
+  // website, without a trailing "/"; its help page is "<website>/help".
+  // Empty opens nothing.
+  QString website;
   // VELKOR_HOSTS_FILE ("hostsFile"): the hosts file the hosts mode edits;
   // by default the system's (empty on a platform without one).
   QString hostsFile;

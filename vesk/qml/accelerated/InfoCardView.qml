@@ -1,0 +1,54 @@
+import QtQuick
+import Qt.labs.lottieqt
+import Velkor
+
+// The traffic card: the latest response's size in large type and the total
+// since the screen opened.
+Rectangle {
+    id: root
+
+    property string lastText
+    property string totalText
+
+    width: 204
+    height: 140
+    radius: VeskStyle.radius
+    color: VeskStyle.card
+    border.color: VeskStyle.line
+    layer.enabled: true
+
+    Text {
+        objectName: "lastText"
+        x: 18
+        y: 22
+        width: parent.width - 36 - 48
+        text: root.lastText
+        color: VeskStyle.text
+        font.pixelSize: 30
+        font.bold: true
+        elide: Text.ElideRight
+    }
+
+    LottieAnimation {
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        y: 16
+        width: 48
+        height: 48
+        source: "qrc:/assets/lottie/reduce.json"
+        loops: LottieAnimation.Infinite
+        autoPlay: true
+    }
+
+    Text {
+        objectName: "totalText"
+        x: 18
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 22
+        width: parent.width - 36
+        text: "总流量:" + root.totalText
+        color: VeskStyle.mutedText
+        font.pixelSize: VeskStyle.body
+        elide: Text.ElideRight
+    }
+}
