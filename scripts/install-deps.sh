@@ -19,6 +19,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl curl nghttp2-client chromium libnss3-tools
   libglib2.0-bin gsettings-desktop-schemas iproute2
+  libkf5config-bin desktop-file-utils
   # tools/screenshots.sh draws the window under Xvfb.
   xvfb xauth
 )

@@ -79,6 +79,12 @@ class SettingsTest : public QObject {
                 .contains("VELKOR_DYNAMIC_PORTS must be 1 or 0"));
   }
 
+  void theDesktopComesFromXdgCurrentDesktop() {
+    QCOMPARE(Settings::load(environment({}), "/nowhere").desktop, DesktopKind::other);
+    QCOMPARE(Settings::load(environment({{"XDG_CURRENT_DESKTOP", "KDE"}}), "/nowhere").desktop,
+             DesktopKind::kde);
+  }
+
   void badValuesSayWhatIsWrong_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("variable");

@@ -139,6 +139,7 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.hostsFile =
       layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
   settings.dynamicPorts = layers.flag(kDynamicPorts, false);
+  settings.desktop = desktopKindOf(environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")));
   return settings;
 }
 

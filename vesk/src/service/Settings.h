@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "domain/enum/DesktopKind.h"
+
 // A setting with a value the application cannot use.
 class SettingsError : public std::runtime_error {
  public:
@@ -37,6 +39,9 @@ struct Settings {
   // VELKOR_DYNAMIC_PORTS ("dynamicPorts"): every mode, hosts mode included,
   // runs the web service on two free ports instead of 80 and 443.
   bool dynamicPorts = false;
+  // XDG_CURRENT_DESKTOP: the desktop whose proxy settings the PAC and
+  // system-proxy modes change on Linux.
+  DesktopKind desktop = DesktopKind::other;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";
