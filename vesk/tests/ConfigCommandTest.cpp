@@ -104,10 +104,15 @@ class ConfigCommandTest : public QObject {
     QCOMPARE(help.exitCode, 0);
     for (const char *word :
          {"config", "VELKOR_PROJECT_DIR", "VELKOR_CONFIG_SERVER", "VELKOR_LOCAL_SERVICE_HOST",
-          "VELKOR_VENDOR_API", "VELKOR_HOSTS_FILE", "ENGINE_LOG"}) {
+          "VELKOR_VENDOR_API", "VELKOR_WEBSITE", "VELKOR_HOSTS_FILE", "ENGINE_LOG"}) {
       QVERIFY2(help.out.contains(word), word);
     }
-    QCOMPARE(velkor({}).out, help.out);
+    // Without a command and without a display, the help says what works.
+    const Outcome noDisplay =
+        velkor({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    QCOMPARE(noDisplay.exitCode, 0);
+    QVERIFY(noDisplay.out.startsWith("There is no display to open the window on"));
+    QVERIFY(noDisplay.out.endsWith(help.out));
     QVERIFY(velkor({"--version"}).out.startsWith("velkor "));
     const Outcome unknown = velkor({"fly"});
     QCOMPARE(unknown.exitCode, 2);

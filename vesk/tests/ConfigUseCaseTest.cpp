@@ -96,6 +96,23 @@ class ConfigUseCaseTest : public QObject {
              QFileDevice::Permissions());
   }
 
+  void aCallDuringABuildWaitsForItsCertificate() {
+    auto useCase = makeUseCase();
+    const int fetches = server_.requestsFor("/config/data.json");
+    QStringList namesSeen;
+    const auto read = [&]() -> QCoro::Task<> {
+      co_await useCase->getVeskConfig();
+      namesSeen = namesIn(path("certificates/server_crt.crt"));
+    };
+    // The second call comes while the first fetches and signs.
+    QCoro::Task<VeskConfig> first = useCase->getVeskConfig();
+    QCoro::Task<> second = read();
+    const VeskConfig config = test::waitFor(std::move(first));
+    test::waitFor(std::move(second));
+    QVERIFY(covers(namesSeen, hostsOf(config)));
+    QCOMPARE(server_.requestsFor("/config/data.json"), fetches + 1);
+  }
+
   void aCertificateIsRemadeOnlyWhenAHostIsMissing() {
     auto useCase = makeUseCase();
     // A certificate of an earlier version that lacks the local service host.

@@ -1,10 +1,14 @@
 // PAC and system-proxy switching on Linux, for real: gsettings against a
-// private keyfile backend in a temporary configuration folder, the
-// settings read back, the user's own proxy and PAC address put back when
-// switching off, also by services built after a restart.
+// private keyfile backend and, on KDE Plasma, kwriteconfig5 into kioslaverc,
+// both in a temporary configuration folder; the settings read back (with
+// kreadconfig5 for Plasma's), the user's own proxy and PAC address put back
+// when switching off, also by services built after a restart. The session
+// bus is out of reach, as on a machine without one: running KDE applications
+// cannot be told, and the switch still counts.
 #include <QtTest>
 
 #include "RecordingLog.h"
+#include "ToolOutput.h"
 #include "WaitFor.h"
 #include "startup/PlatformServices.h"
 #include "usecase/PACUseCase.h"
@@ -13,15 +17,10 @@
 namespace {
 
 const QString kProxy = QStringLiteral("org.gnome.system.proxy");
+const QString kUnset = QStringLiteral("(not set)");
 
 QString gsettings(const QStringList &arguments) {
-  QProcess process;
-  process.start("gsettings", arguments);
-  if (!process.waitForFinished() || process.exitCode() != 0) {
-    qWarning() << "gsettings" << arguments << "failed:" << process.readAllStandardError();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  return test::toolOutput("gsettings", arguments);
 }
 
 QString get(const QString &schema, const QString &key) {
@@ -30,6 +29,18 @@ QString get(const QString &schema, const QString &key) {
 
 void set(const QString &schema, const QString &key, const QString &value) {
   gsettings({"set", schema, key, value});
+}
+
+QStringList kioKey(const QString &key) {
+  return {"--file", "kioslaverc", "--group", "Proxy Settings", "--key", key};
+}
+
+QString kde(const QString &key) {
+  return test::toolOutput("kreadconfig5", kioKey(key) + QStringList{"--default", kUnset});
+}
+
+void setKde(const QString &key, const QString &value) {
+  test::toolOutput("kwriteconfig5", kioKey(key) + QStringList{value});
 }
 
 }  // namespace
@@ -41,10 +52,14 @@ class ProxySwitchTest : public QObject {
   std::unique_ptr<QTemporaryDir> project_;
 
   QString backupFile() const { return project_->filePath("proxy_settings_backup.json"); }
-  PlatformServices platform() const { return PlatformServices(OsKind::linux, "", backupFile()); }
-  PACUseCase pac() const { return PACUseCase(platform().pacService()); }
-  SystemProxyUseCase systemProxy() const {
-    return SystemProxyUseCase(platform().systemProxyService());
+  PlatformServices platform(DesktopKind desktop) const {
+    return PlatformServices(OsKind::linux, "", backupFile(), desktop);
+  }
+  PACUseCase pac(DesktopKind desktop = DesktopKind::other) const {
+    return PACUseCase(platform(desktop).pacService());
+  }
+  SystemProxyUseCase systemProxy(DesktopKind desktop = DesktopKind::other) const {
+    return SystemProxyUseCase(platform(desktop).systemProxyService());
   }
 
   // The user's own settings: a manual proxy with exceptions, and a PAC
@@ -70,11 +85,29 @@ class ProxySwitchTest : public QObject {
     QVERIFY(!QFile::exists(backupFile()));
   }
 
+  // On Plasma: a manual proxy for http with an exception; the other keys
+  // not set.
+  void userHasAPlasmaProxy() {
+    setKde("ProxyType", "1");
+    setKde("httpProxy", "http://proxy.corp.example 3128");
+    setKde("NoProxyFor", "*.corp.example");
+  }
+
+  void expectTheUsersPlasmaProxy() {
+    QCOMPARE(kde("ProxyType"), QString("1"));
+    QCOMPARE(kde("httpProxy"), QString("http://proxy.corp.example 3128"));
+    QCOMPARE(kde("NoProxyFor"), QString("*.corp.example"));
+    for (const QString key : {"httpsProxy", "Proxy Config Script", "ReversedException"})
+      QCOMPARE(kde(key), kUnset);
+  }
+
  private slots:
   void initTestCase() {
     qputenv("GSETTINGS_BACKEND", "keyfile");
     qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + configHome_.filePath("no-bus").toUtf8());
     if (get(kProxy, "mode").isEmpty()) QFAIL("gsettings and gsettings-desktop-schemas are needed");
+    if (kde("ProxyType") != kUnset) QFAIL("kreadconfig5 (package libkf5config-bin) is needed");
   }
 
   void init() {
@@ -150,6 +183,62 @@ class ProxySwitchTest : public QObject {
     QVERIFY(test::waitFor(systemProxy().removeSystemProxy()));
     QCOMPARE(get(kProxy, "mode"), QString("'none'"));
     QVERIFY(!QFile::exists(backupFile()));
+  }
+
+  void plasmaPacModeSetsBothDesktopsAndPutsTheUsersProxiesBack() {
+    userHasAManualProxy();
+    userHasAPlasmaProxy();
+    QVERIFY(test::waitFor(pac(DesktopKind::kde).setPacProxy("http://127.0.0.1:8080/pac")));
+    QCOMPARE(kde("ProxyType"), QString("2"));
+    QCOMPARE(kde("Proxy Config Script"), QString("http://127.0.0.1:8080/pac"));
+    QCOMPARE(get(kProxy, "mode"), QString("'auto'"));
+    QCOMPARE(get(kProxy, "autoconfig-url"), QString("'http://127.0.0.1:8080/pac'"));
+
+    // Switched off by a use case built after a restart.
+    QVERIFY(test::waitFor(pac(DesktopKind::kde).removePacProxy()));
+    expectTheUsersPlasmaProxy();
+    expectTheUsersManualProxy();
+  }
+
+  void plasmaSystemProxyModeSetsBothDesktopsAndPutsTheUsersProxiesBack() {
+    userHasAManualProxy();
+    userHasAPlasmaProxy();
+    SystemProxyUseCase proxy = systemProxy(DesktopKind::kde);
+    QVERIFY(test::waitFor(proxy.setSystemProxy(54321)));
+    QVERIFY(test::waitFor(proxy.setSystemProxy(54322)));
+    QCOMPARE(kde("ProxyType"), QString("1"));
+    QCOMPARE(kde("httpProxy"), QString("http://127.0.0.1 54322"));
+    QCOMPARE(kde("httpsProxy"), QString("http://127.0.0.1 54322"));
+    QCOMPARE(kde("NoProxyFor"), QString("*.corp.example,localhost,127.0.0.1,::1"));
+    QCOMPARE(kde("ReversedException"), QString("false"));
+    QCOMPARE(get(kProxy, "mode"), QString("'manual'"));
+    QCOMPARE(get(kProxy + ".https", "host"), QString("'127.0.0.1'"));
+    QCOMPARE(get(kProxy + ".https", "port"), QString("54322"));
+
+    // The record kept is the user's, from before the first switch.
+    QVERIFY(test::waitFor(proxy.removeSystemProxy()));
+    expectTheUsersPlasmaProxy();
+    expectTheUsersManualProxy();
+  }
+
+  void withoutARecordSwitchingOffTurnsPlasmasProxyOff() {
+    userHasAPlasmaProxy();
+    QVERIFY(test::waitFor(systemProxy(DesktopKind::kde).setSystemProxy(54321)));
+    QVERIFY(QFile::remove(backupFile()));
+    QVERIFY(test::waitFor(systemProxy(DesktopKind::kde).removeSystemProxy()));
+    QCOMPARE(kde("ProxyType"), QString("0"));
+    QCOMPARE(get(kProxy, "mode"), QString("'none'"));
+  }
+
+  void aRecordMadeOffPlasmaLeavesPlasmasSettingsAlone() {
+    userHasAManualProxy();
+    userHasAPlasmaProxy();
+    QVERIFY(test::waitFor(pac().setPacProxy("http://127.0.0.1:8080/pac")));
+    QCOMPARE(get(kProxy, "mode"), QString("'auto'"));
+    QCOMPARE(kde("ProxyType"), QString("1"));
+    QVERIFY(test::waitFor(pac(DesktopKind::kde).removePacProxy()));
+    expectTheUsersPlasmaProxy();
+    expectTheUsersManualProxy();
   }
 };
 

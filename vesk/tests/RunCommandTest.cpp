@@ -69,8 +69,7 @@ class RunCommandTest : public QObject {
     QProcess client;
     client.setProcessEnvironment(environment);
     client.start(program, arguments);
-    QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 90'000);
-    if (client.state() != QProcess::NotRunning) {
+    if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 90'000)) {
       client.kill();
       client.waitForFinished();
       return {-1, program.toUtf8() + " did not finish"};

@@ -40,6 +40,7 @@ class SettingsTest : public QObject {
     QCOMPARE(settings.localServiceHost, QStringLiteral("velkor.test"));
     QVERIFY(settings.configServer.isEmpty());
     QVERIFY(settings.vendorApi.isEmpty());
+    QVERIFY(settings.website.isEmpty());
     QCOMPARE(settings.hostsFile, QStringLiteral("/etc/hosts"));
   }
 
@@ -56,11 +57,14 @@ class SettingsTest : public QObject {
     const Settings fromEnvironment =
         Settings::load(environment({{"VELKOR_CONFIG_SERVER", "https://env.example:8443"},
                                     {"VELKOR_VENDOR_API", "https://stats.example"},
+                                    {"VELKOR_WEBSITE", "https://www.example/"},
                                     {"VELKOR_HOSTS_FILE", "/tmp/env-hosts"}}),
                        "/nowhere");
     QCOMPARE(fromEnvironment.configServer, QUrl("https://env.example:8443"));
     QCOMPARE(fromEnvironment.localServiceHost, QStringLiteral("file.test"));
     QCOMPARE(fromEnvironment.vendorApi, QUrl("https://stats.example"));
+    // Without its trailing "/", so that "/help" can follow.
+    QCOMPARE(fromEnvironment.website, QStringLiteral("https://www.example"));
     QCOMPARE(fromEnvironment.hostsFile, QStringLiteral("/tmp/env-hosts"));
   }
 
@@ -73,6 +77,12 @@ class SettingsTest : public QObject {
         Settings::load(environment({{"VELKOR_DYNAMIC_PORTS", "yes"}}), "/nowhere").dynamicPorts);
     QVERIFY(errorOf(environment({{"VELKOR_DYNAMIC_PORTS", "sometimes"}}))
                 .contains("VELKOR_DYNAMIC_PORTS must be 1 or 0"));
+  }
+
+  void theDesktopComesFromXdgCurrentDesktop() {
+    QCOMPARE(Settings::load(environment({}), "/nowhere").desktop, DesktopKind::other);
+    QCOMPARE(Settings::load(environment({{"XDG_CURRENT_DESKTOP", "KDE"}}), "/nowhere").desktop,
+             DesktopKind::kde);
   }
 
   void badValuesSayWhatIsWrong_data() {
@@ -97,7 +107,7 @@ class SettingsTest : public QObject {
         << (jsonText("{'configServr': 'https://x'}")) << ""
         << ""
         << "unknown setting \"configServr\"; the settings are configServer, localServiceHost, "
-           "vendorApi, hostsFile, dynamicPorts";
+           "vendorApi, website, hostsFile, dynamicPorts";
     QTest::newRow("number in file") << (jsonText("{'localServiceHost': 5}")) << ""
                                     << ""
                                     << "\"localServiceHost\" must be a text";

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "JsonText.h"
+#include "RecordingApp.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "domain/interfaces/IPACService.h"
@@ -28,14 +29,6 @@ struct Counter {
 namespace {
 
 using test::readAll;
-
-class RecordingApp : public EntryPoint {
- public:
-  void startInterface() override { ++started; }
-  void showToast(const QString &text) override { toasts << text; }
-  int started = 0;
-  QStringList toasts;
-};
 
 class RecordingTask : public LaunchTask {
  public:
@@ -113,9 +106,9 @@ class StartupTest : public QObject {
             "EntryPoint",          "AppLauncher",        "IPathService",    "ICertificateService",
             "CertificateUseCase",  "IHostsService",      "HostsUseCase",    "IProxyServerService",
             "IMITMServerService",  "ProxyServerUsecase", "IConfigService",  "ConfigUseCase",
-            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase", "LowPortAccess",
-            "IPACService",         "PACUseCase",         "SystemProxyTask", "HostsProxyTask",
-            "PACProxyTask",        "AbsLogService"}));
+            "ISystemProxyService", "SystemProxyUseCase", "IProcessService", "ProcessUseCase",
+            "LowPortAccess",       "IPACService",        "PACUseCase",      "SystemProxyTask",
+            "HostsProxyTask",      "PACProxyTask",       "AbsLogService"}));
     // Each mode's run is one shared object, of its own kind.
     QCOMPARE(registry.get<PACProxyTask>(), registry.get<PACProxyTask>());
     QCOMPARE(keyOf(registry.get<HostsProxyTask>()->pattern()), QStringLiteral("hosts"));

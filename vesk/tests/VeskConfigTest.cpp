@@ -68,19 +68,20 @@ class VeskConfigTest : public QObject {
   void mergesTheUserOverTheOfficial() {
     VeskConfig official;
     official.proxies = QList<Proxy>{{"official.com", "https://o/"}};
-    official.scripts = QList<Script>{{"/s/official.js"}};
+    official.scripts = QList<Script>{{"/s/official.js", {}, {}, {}}};
     official.cert = Cert{CertMember{"/ca", "/ca.key"}, CertMember{"/srv", "/srv.key"}};
     official.mitmPortPath = "/official/mitm_port";
     VeskConfig user;
     user.proxies = QList<Proxy>{{"user.com", "https://u/"}, {"official.com", "https://o/"}};
-    user.scripts = QList<Script>{{"/s/user.js"}};
+    user.scripts = QList<Script>{{"/s/user.js", {}, {}, {}}};
     user.mitmPortPath = "/user/mitm_port";
 
     const VeskConfig merged = VeskConfig::merge(official, user);
     QCOMPARE(*merged.proxies, (QList<Proxy>{{"user.com", "https://u/"},
                                             {"official.com", "https://o/"},
                                             {"official.com", "https://o/"}}));
-    QCOMPARE(*merged.scripts, (QList<Script>{{"/s/official.js"}, {"/s/user.js"}}));
+    QCOMPARE(*merged.scripts,
+             (QList<Script>{{"/s/official.js", {}, {}, {}}, {"/s/user.js", {}, {}, {}}}));
     QCOMPARE(merged.cert, official.cert);
     QCOMPARE(merged.mitmPortPath, QStringLiteral("/official/mitm_port"));
 
@@ -106,7 +107,7 @@ class VeskConfigTest : public QObject {
     VeskConfig config;
     config.proxies = QList<Proxy>{{"a.com", "https://x/"}, {"b.com", std::nullopt}};
     config.cert = Cert{CertMember{"/ca", "/ca.key"}, std::nullopt};
-    config.scripts = QList<Script>{{"/s.js"}};
+    config.scripts = QList<Script>{{"/s.js", {}, {}, {}}};
     QCOMPARE(config.toString(),
              QStringLiteral("VeskConfig{proxies: [Proxy{host: a.com, forward: https://x/}, "
                             "Proxy{host: b.com, forward: null}], cert: Cert{ca: "

@@ -63,6 +63,20 @@ class EngineClientTest : public QObject {
              qPrintable(names.join(", ")));
   }
 
+  void theEndWaitsForCertificatesBeingWritten() {
+    // Nothing in flight: done at once.
+    test::waitFor(client_->waitForFileOperations());
+    const QString ca = path("waited/root_crt.crt");
+    const QString caKey = path("waited/root.key");
+    QVERIFY(QDir(directory_.path()).mkpath("waited"));
+    QCoro::Task<> making = client_->generateCaFile(ca, caKey);
+    test::waitFor(client_->waitForFileOperations());
+    // The key and the certificate are whole once the wait is over.
+    QVERIFY(QFileInfo(caKey).size() > 0);
+    QCOMPARE(QSslCertificate::fromPath(ca).size(), 1);
+    test::waitFor(std::move(making));
+  }
+
   void anEngineFailureReachesTheCaller() {
     try {
       test::waitFor(client_->generateServerFile(path("s.crt"), path("s.key"), {},

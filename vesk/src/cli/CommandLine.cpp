@@ -109,6 +109,8 @@ QString helpText() {
   return QStringLiteral(
       "Usage: velkor [COMMAND] [OPTIONS]\n"
       "\n"
+      "Without a command, velkor opens its window.\n"
+      "\n"
       "Velkor加速器 makes the Steam community and store sites reachable and fast: a local HTTPS\n"
       "service forwards their requests to configured upstream addresses.\n"
       "\n"
@@ -143,6 +145,9 @@ QString helpText() {
       "                             pages (default: velkor.test)\n"
       "  VELKOR_VENDOR_API          (vendorApi) https:// base address for usage events\n"
       "                             (default: none are sent)\n"
+      "  VELKOR_WEBSITE             (website) https:// address of the vendor's website, opened\n"
+      "                             from the menu; its help page is <website>/help (default: "
+      "none)\n"
       "  VELKOR_HOSTS_FILE          (hostsFile) the hosts file that hosts mode edits\n"
       "                             (default: /etc/hosts; on Windows the system drive's\n"
       "                             \\Windows\\System32\\drivers\\etc\\hosts)\n"
@@ -153,8 +158,13 @@ QString helpText() {
 
 int run(const QStringList &arguments) {
   const QStringList rest = arguments.mid(1);
-  if (rest.isEmpty() || rest.contains(QLatin1String("--help")) ||
-      rest.contains(QLatin1String("-h"))) {
+  if (rest.isEmpty()) {
+    print(stdout, QStringLiteral("There is no display to open the window on; the commands work "
+                                 "without one.\n\n") +
+                      helpText());
+    return 0;
+  }
+  if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
     print(stdout, helpText());
     return 0;
   }

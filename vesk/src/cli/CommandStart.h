@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <exception>
+#include <memory>
 
 #include "service/Settings.h"
+
+class EntryPoint;
 
 // What every terminal command shares: the start as the window does it (the
 // settings, the preferences, the services, the start-up tasks), the way a
@@ -14,6 +17,12 @@ namespace CommandStart {
 
 // Throws SettingsError, or what the start-up throws.
 QCoro::Task<Settings> start(bool logToConsole);
+
+// The two halves of start, for the window, which builds its application
+// object from the settings. Throws SettingsError.
+Settings loadSettings();
+// Runs the start-up with `app` on the settings loaded last.
+QCoro::Task<> launch(std::shared_ptr<EntryPoint> app, bool logToConsole);
 
 // The settings of the last start; the defaults before one.
 const Settings &settings();

@@ -20,6 +20,7 @@ const Source kConfigServer{QStringLiteral("VELKOR_CONFIG_SERVER"), QStringLitera
 const Source kLocalServiceHost{QStringLiteral("VELKOR_LOCAL_SERVICE_HOST"),
                                QStringLiteral("localServiceHost")};
 const Source kVendorApi{QStringLiteral("VELKOR_VENDOR_API"), QStringLiteral("vendorApi")};
+const Source kWebsite{QStringLiteral("VELKOR_WEBSITE"), QStringLiteral("website")};
 const Source kHostsFile{QStringLiteral("VELKOR_HOSTS_FILE"), QStringLiteral("hostsFile")};
 const Source kDynamicPorts{QStringLiteral("VELKOR_DYNAMIC_PORTS"), QStringLiteral("dynamicPorts")};
 
@@ -82,7 +83,7 @@ QJsonObject readSettingsFile(const QString &path) {
   }
   const QJsonObject object = document.object();
   const QStringList known{kConfigServer.key, kLocalServiceHost.key, kVendorApi.key,
-                          kHostsFile.key, kDynamicPorts.key};
+                          kWebsite.key,      kHostsFile.key,        kDynamicPorts.key};
   for (const QString &key : object.keys()) {
     if (!known.contains(key)) {
       throw SettingsError(QStringLiteral("%1: unknown setting \"%2\"; the settings are %3")
@@ -132,9 +133,13 @@ Settings Settings::load(const QProcessEnvironment &environment,
   settings.localServiceHost =
       hostName(layers.value(kLocalServiceHost, QLatin1String(kDefaultLocalServiceHost)));
   settings.vendorApi = httpsAddress(layers.value(kVendorApi, QString()));
+  QString website = httpsAddress(layers.value(kWebsite, QString())).toString();
+  while (website.endsWith(QLatin1Char('/'))) website.chop(1);
+  settings.website = website;
   settings.hostsFile =
       layers.value(kHostsFile, HostsService::defaultHostsPath(currentOs(), environment)).first;
   settings.dynamicPorts = layers.flag(kDynamicPorts, false);
+  settings.desktop = desktopKindOf(environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")));
   return settings;
 }
 

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "domain/enum/DesktopKind.h"
+
 // A setting with a value the application cannot use.
 class SettingsError : public std::runtime_error {
  public:
@@ -27,12 +29,19 @@ struct Settings {
   // VELKOR_VENDOR_API ("vendorApi"): the https:// base address of the usage
   // events; empty sends none.
   QUrl vendorApi;
+  // VELKOR_WEBSITE ("website"): the https:// address of the vendor's
+  // website, without a trailing "/"; its help page is "<website>/help".
+  // Empty opens nothing.
+  QString website;
   // VELKOR_HOSTS_FILE ("hostsFile"): the hosts file the hosts mode edits;
   // by default the system's (empty on a platform without one).
   QString hostsFile;
   // VELKOR_DYNAMIC_PORTS ("dynamicPorts"): every mode, hosts mode included,
   // runs the web service on two free ports instead of 80 and 443.
   bool dynamicPorts = false;
+  // XDG_CURRENT_DESKTOP: the desktop whose proxy settings the PAC and
+  // system-proxy modes change on Linux.
+  DesktopKind desktop = DesktopKind::other;
 
   static constexpr const char *kDefaultLocalServiceHost = "velkor.test";
   static constexpr const char *kFileName = "settings.json";

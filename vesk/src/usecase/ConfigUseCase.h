@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "Infrastructure/utils/Pending.h"
 #include "model/OfficialConfig.h"
 #include "model/VersionInfo.h"
 #include "model/VeskConfig.h"
@@ -37,8 +38,10 @@ class ConfigUseCase {
                 QString applicationVersion);
 
   // The cached configuration, built on the first call after start or after
-  // cleanVeskConfig. Throws when the official configuration cannot be
-  // fetched (nothing stays cached then) or a certificate cannot be made.
+  // cleanVeskConfig; a call made while a build runs waits for it, so that no
+  // caller sees a configuration whose server certificate is still being
+  // made. Throws when the official configuration cannot be fetched (nothing
+  // stays cached then) or a certificate cannot be made.
   QCoro::Task<VeskConfig> getVeskConfig(std::optional<VeskConfig> userConfig = std::nullopt);
   void cleanVeskConfig() { cached_.reset(); }
   // Rebuilds the configuration and signs a new server certificate when the
@@ -75,12 +78,16 @@ class ConfigUseCase {
   QCoro::Task<> waitForBackgroundWork() { return background_.waitUntilIdle(); }
 
   const QStringList &disabledScripts() const { return disabledScripts_; }
+  // Switches the script at `path` of the cached configuration on or off:
+  // the next start passes it or not, and saveUserSettingCache keeps it.
+  void setScriptEnabled(const QString &path, bool enabled);
   bool scriptsEnabled() const { return scriptsEnabled_; }
   void setScriptsEnabled(bool enabled) { scriptsEnabled_ = enabled; }
   bool skipCertificateCheck() const { return skipCertificateCheck_; }
   void setSkipCertificateCheck(bool skip) { skipCertificateCheck_ = skip; }
 
  private:
+  QCoro::Task<VeskConfig> build(std::optional<VeskConfig> userConfig);
   QString settingCachePath();
   void writeYaml(const QString &path, const VeskConfig &config);
 
@@ -90,6 +97,8 @@ class ConfigUseCase {
   QString localServiceHost_;
   QString applicationVersion_;
   std::optional<VeskConfig> cached_;
+  bool building_ = false;
+  QList<Pending<bool>> buildWaiters_;
   QStringList disabledScripts_;
   bool scriptsEnabled_ = true;
   bool skipCertificateCheck_ = false;

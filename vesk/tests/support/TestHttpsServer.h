@@ -16,9 +16,16 @@ class TestHttpsServer : public QObject {
 
  public:
   struct Answer {
+    Answer(QByteArray body = {}, QByteArray contentType = "application/json", int status = 200,
+           QByteArray contentEncoding = {})
+        : body(std::move(body)),
+          contentType(std::move(contentType)),
+          status(status),
+          contentEncoding(std::move(contentEncoding)) {}
+
     QByteArray body;
-    QByteArray contentType = "application/json";
-    int status = 200;
+    QByteArray contentType;
+    int status;
     // Sent as Content-Encoding when set; `body` is then already encoded.
     QByteArray contentEncoding;
   };

@@ -30,7 +30,8 @@ void VelkorProcess::collect() {
 
 QString VelkorProcess::waitForLine(const QString &prefix, int timeoutMs) {
   QString found;
-  QTest::qWaitFor(
+  // Time running out leaves `found` empty, which is the answer.
+  (void)QTest::qWaitFor(
       [&] {
         collect();
         for (const QString &line : output_.split(QLatin1Char('\n'))) {
@@ -51,7 +52,8 @@ int VelkorProcess::stopWith(int signal, int timeoutMs) {
 }
 
 int VelkorProcess::waitForExit(int timeoutMs) {
-  QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+  // The state below tells whether the program ended in time.
+  (void)QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
   collect();
   if (process_.state() != QProcess::NotRunning) return -1;
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;

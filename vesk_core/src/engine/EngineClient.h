@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "Infrastructure/utils/Pending.h"
 #include "engine/BoundaryValues.h"
 #include "engine/EngineExports.h"
 #include "engine/EngineLibrary.h"
@@ -41,8 +42,24 @@ class EngineClient {
   QCoro::Task<> runMitmServer(QString serverHost, QList<ProxyDomainInfo> config, QString caPath,
                               QString caKeyPath, QString mitmPortPath);
   QCoro::Task<> stopMitmServer();
+  // Completes once no certificate file is being written: from then on the
+  // process may end without cutting a file short or pulling the crypto
+  // library from under an engine worker.
+  QCoro::Task<> waitForFileOperations();
 
  private:
+  // Counts a certificate operation in flight for as long as it lives.
+  class FileOperation {
+   public:
+    explicit FileOperation(EngineClient &client);
+    ~FileOperation();
+    FileOperation(const FileOperation &) = delete;
+    FileOperation &operator=(const FileOperation &) = delete;
+
+   private:
+    EngineClient &client_;
+  };
+
   explicit EngineClient(EngineLibrary library);
   EngineClient(const EngineClient &) = delete;
   EngineClient &operator=(const EngineClient &) = delete;
@@ -55,4 +72,6 @@ class EngineClient {
   WireArguments wire_{exports_};
   EnginePorts &ports_;
   quint64 portCount_ = 0;
+  int fileOperations_ = 0;
+  QList<Pending<bool>> fileOperationWaiters_;
 };

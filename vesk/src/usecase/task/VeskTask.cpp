@@ -39,6 +39,13 @@ QCoro::Task<TaskResult> VeskTask::start() {
   // start fails. The run is recorded first, so that one that never stops is
   // undone at the next launch.
   stopped_ = false;
+  // A stop that comes while the start goes on (a cancelled start) cannot
+  // undo what the start does after it: whatever the outcome, the next stop
+  // must run again.
+  struct StopAgain {
+    bool &stopped;
+    ~StopAgain() { stopped = false; }
+  } stopAgain{stopped_};
   runState_.record(pattern());
   const VerifyState state = co_await envTask_->verify();
   printD(QStringLiteral("verifyState:") + toString(state));

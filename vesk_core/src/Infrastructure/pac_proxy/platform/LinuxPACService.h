@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "Infrastructure/system_proxy/ProxySettingsBackup.h"
+#include "Infrastructure/system_proxy/platform/LinuxProxySettings.h"
 #include "domain/interfaces/IPACService.h"
-#include "domain/interfaces/IShellRunner.h"
 
-// The PAC address in GNOME's settings: mode "auto" with the address as
-// autoconfig-url.
+// The PAC address in a Linux desktop's settings: GNOME's mode "auto" with
+// the address as autoconfig-url, and on KDE Plasma Plasma's PAC setting too.
 class LinuxPACService : public IPACService {
  public:
-  LinuxPACService(std::shared_ptr<IShellRunner> runner,
+  // `backup` records the same `settings`.
+  LinuxPACService(std::shared_ptr<LinuxProxySettings> settings,
                   std::shared_ptr<ProxySettingsBackup> backup);
 
   QCoro::Task<bool> setPACProxy(QString url) override;
@@ -18,6 +19,6 @@ class LinuxPACService : public IPACService {
   QCoro::Task<bool> removePACProxy() override;
 
  private:
-  std::shared_ptr<IShellRunner> runner_;
+  std::shared_ptr<LinuxProxySettings> settings_;
   std::shared_ptr<ProxySettingsBackup> backup_;
 };

@@ -1,29 +1,24 @@
 #pragma once
 
-#include <QStringList>
 #include <memory>
 
 #include "Infrastructure/system_proxy/ProxySettingsBackup.h"
-#include "domain/interfaces/IShellRunner.h"
+#include "Infrastructure/system_proxy/platform/LinuxProxySettings.h"
 #include "domain/interfaces/ISystemProxyService.h"
 
-// The system proxy in GNOME's settings: a manual proxy for http, https, ftp
-// and socks, keeping the user's exceptions.
+// The system proxy of a Linux desktop: a manual proxy in GNOME's settings,
+// and on KDE Plasma in Plasma's too.
 class SystemProxyUbuntuImpl : public ISystemProxyService {
  public:
-  SystemProxyUbuntuImpl(std::shared_ptr<IShellRunner> runner,
+  // `backup` records the same `settings`.
+  SystemProxyUbuntuImpl(std::shared_ptr<LinuxProxySettings> settings,
                         std::shared_ptr<ProxySettingsBackup> backup);
 
   QCoro::Task<bool> setSystemProxy(QString host, int port) override;
   // Puts back the user's recorded settings, or switches the proxy off.
   QCoro::Task<bool> removeSystemProxy() override;
 
-  // The exceptions in gsettings' printed list, each keeping its quotes;
-  // empty for an empty list in any notation ("[]", "@as []").
-  static QStringList parseIgnoreHosts(const QString &printed);
-
  private:
-  std::shared_ptr<IShellRunner> runner_;
+  std::shared_ptr<LinuxProxySettings> settings_;
   std::shared_ptr<ProxySettingsBackup> backup_;
-  QStringList ignoreHosts_;
 };
