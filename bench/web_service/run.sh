@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The web service against nginx as a reverse proxy in front of the same local
-# upstream: wrk over HTTP/1.1 (plain port) and h2load over HTTP/2 (TLS port),
-# 1 KiB and 100 KiB bodies. Prints requests/s, p50/p99 latency and peak RSS,
-# and each as a ratio to nginx.
+# upstream (a separate nginx): 50 connections, wrk over HTTP/1.1 (plain and
+# TLS), h2load over HTTP/2 with 10 streams per connection. Each row is measured
+# on the engine with its default logging and on nginx with its access log off
+# and on; it prints requests/s, p99 latency and the CPU time per request of
+# each proxy (from /proc/PID/stat over the row), and peak RSS (VmHWM).
 #
 #   bench/web_service/run.sh [seconds-per-row]      (run from anywhere; builds first)
 #
 # VELKOR_ENGINE names a velkor-engine binary to measure instead of building
-# build/engine/velkor-engine.
+# build/engine/velkor-engine; BENCH_CONNECTIONS changes the 50 connections and
+# ENGINE_LOG the engine's log level.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-seconds=${1:-10}
-connections=${BENCH_CONNECTIONS:-32}
+seconds=${1:-4}
+connections=${BENCH_CONNECTIONS:-50}
 
 source "$here/../common.sh"
 need_tools nginx wrk h2load python3 -- nginx-light wrk nghttp2-client python3
@@ -24,31 +27,52 @@ mkdir -p "$work/www" "$work/certs"
 # (Cutting a longer text with head could end the script through SIGPIPE.)
 head -c 768 /dev/urandom | base64 -w0 >"$work/www/1k"
 head -c 76800 /dev/urandom | base64 -w0 >"$work/www/100k"
+# An HTML page of about 51 KiB that gzip brings to about 14 KiB: repeated
+# markup around random words. The upstream serves it precompressed.
+python3 - "$work/www/page.html" <<'PY'
+import random, sys
+random.seed(7)
+words = ["".join(random.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(random.randint(3, 9)))
+         for _ in range(1200)]
+parts = ["<!DOCTYPE html><html><head><title>Store</title></head><body>"]
+while sum(map(len, parts)) < 52000:
+    parts.append('<div class="item"><a href="/app/%d">%s</a><p>%s</p></div>\n' % (
+        random.randint(1, 99999), " ".join(random.sample(words, 3)),
+        " ".join(random.sample(words, 8))))
+parts.append("</body></html>\n")
+open(sys.argv[1], "w").write("".join(parts)[:52224])
+PY
+gzip -9 -k "$work/www/page.html"
 chmod -R a+rX "$work/www"
 "$engine" ca "$work/certs" >/dev/null
 "$engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
 
 upstream_port=$(free_port)
-nginx_http=$(free_port)
-nginx_https=$(free_port)
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
+cat >"$work/upstream.conf" <<CONF
+worker_processes 1;
+pid $work/upstream.pid;
+error_log $work/upstream-error.log;
 events { worker_connections 4096; }
 http {
   access_log off;
-  # nginx closes a connection after 1000 requests by default, and h2load
-  # does not open a new one: that would cap nginx's HTTP/2 figures.
   keepalive_requests 1000000;
-  server {            # the upstream both proxies forward to
+  types { text/html html; text/plain 1k 100k; }
+  server {
     listen 127.0.0.1:$upstream_port;
     root $work/www;
+    gzip_static on;
   }
-  upstream origin { server 127.0.0.1:$upstream_port; keepalive 64; }
-  server {            # nginx as the reverse proxy under test
-    listen 127.0.0.1:$nginx_http;
-    listen 127.0.0.1:$nginx_https ssl http2;
+}
+CONF
+
+# The proxy under test: one worker, an upstream keep-alive pool, and the same
+# server twice, with the access log off and on.
+proxy_block() {  # http-port https-port access-log
+  cat <<CONF
+  server {
+    listen 127.0.0.1:$1;
+    listen 127.0.0.1:$2 ssl http2;
+    access_log $3;
     ssl_certificate $work/certs/server_crt.crt;
     ssl_certificate_key $work/certs/server.key;
     location / {
@@ -59,13 +83,34 @@ http {
       proxy_buffering on;
     }
   }
-}
 CONF
+}
+nginx_http=$(free_port) nginx_https=$(free_port)
+logging_http=$(free_port) logging_https=$(free_port)
+{
+  cat <<CONF
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 4096; }
+http {
+  # nginx closes a connection after 1000 requests by default, and h2load
+  # does not open a new one: that would cap nginx's HTTP/2 figures.
+  keepalive_requests 1000000;
+  upstream origin { server 127.0.0.1:$upstream_port; keepalive 64; }
+CONF
+  proxy_block "$nginx_http" "$nginx_https" off
+  proxy_block "$logging_http" "$logging_https" "$work/access.log"
+  echo "}"
+} >"$work/nginx.conf"
+
+nginx -c "$work/upstream.conf" -p "$work" -g 'daemon off;' &
+pids+=($!)
 nginx -c "$work/nginx.conf" -p "$work" -g 'daemon off;' &
 pids+=($!)
 nginx_master=$!
 
-ENGINE_LOG=warn "$engine" serve --dynamic \
+"$engine" serve --dynamic \
   --cert "$work/certs/server_crt.crt" --key "$work/certs/server.key" \
   --proxy "127.0.0.1=http://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
 pids+=($!)
@@ -75,33 +120,58 @@ started=$(grep -o 'Server started:[0-9]*,[0-9]*' "$work/engine.out" | head -1)
 [[ -n "$started" ]] || { cat "$work/engine.out"; echo "the engine did not start" >&2; exit 1; }
 engine_http=${started#Server started:}; engine_http=${engine_http%,*}
 engine_https=${started##*,}
+wait_port "$nginx_http"; wait_port "$upstream_port"
 sleep 0.5
+
+# CPU time (clock ticks) of a process and its children so far.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@" $(pgrep -P "$1" || true); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+tick_us=$((1000000 / $(getconf CLK_TCK)))
 
 results="$work/results.tsv"
 : >"$results"
-measure() {  # name protocol size port
-  local name=$1 protocol=$2 size=$3 port=$4 out="$work/$1-$2-$3.out"
-  if [[ $protocol == h1 ]]; then
+measure() {  # row tool scheme path name port pid [header]
+  local row=$1 tool=$2 scheme=$3 path=$4 name=$5 port=$6 pid=$7 header=${8:-}
+  local out="$work/${row//[^a-zA-Z0-9]/_}-$name.out" before after
+  before=$(cpu_ticks "$pid")
+  if [[ $tool == wrk ]]; then
     wrk -t2 -c"$connections" -d"${seconds}s" --latency -H 'Host: 127.0.0.1' \
-      "http://127.0.0.1:$port/$size" >"$out"
-    python3 "$here/parse_wrk.py" "$out"
+      ${header:+-H "$header"} "$scheme://127.0.0.1:$port/$path" >"$out"
   else
     h2load -t2 -c"$connections" -m10 -D"$seconds" --log-file="$out.log" \
-      "https://127.0.0.1:$port/$size" >"$out"
-    python3 "$here/parse_h2load.py" "$out" "$out.log"
-  fi | while read -r rps p50 p99; do
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$protocol" "$size" "$name" "$rps" "$p50" "$p99" >>"$results"
-  done
+      "$scheme://127.0.0.1:$port/$path" >"$out"
+  fi
+  after=$(cpu_ticks "$pid")
+  if [[ $tool == wrk ]]; then python3 "$here/parse_wrk.py" "$out"
+  else python3 "$here/parse_h2load.py" "$out" "$out.log"; fi |
+    while read -r requests rps p50 p99; do
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$row" "$name" "$requests" "$rps" "$p50" "$p99" \
+        "$(((after - before) * tick_us))" >>"$results"
+    done
 }
 
-for protocol in h1 h2; do
-  for size in 1k 100k; do
-    if [[ $protocol == h1 ]]; then
-      measure engine h1 "$size" "$engine_http"; measure nginx h1 "$size" "$nginx_http"
-    else
-      measure engine h2 "$size" "$engine_https"; measure nginx h2 "$size" "$nginx_https"
-    fi
-  done
-done
+row() {  # row tool scheme path [header]
+  local row=$1 tool=$2 scheme=$3 path=$4 header=${5:-} engine_port nginx_port logging_port
+  if [[ $scheme == http ]]; then
+    engine_port=$engine_http nginx_port=$nginx_http logging_port=$logging_http
+  else
+    engine_port=$engine_https nginx_port=$nginx_https logging_port=$logging_https
+  fi
+  measure "$row" "$tool" "$scheme" "$path" engine "$engine_port" "$engine_pid" "$header"
+  measure "$row" "$tool" "$scheme" "$path" nginx "$nginx_port" "$nginx_master" "$header"
+  measure "$row" "$tool" "$scheme" "$path" nginx-log "$logging_port" "$nginx_master" "$header"
+}
+
+row "HTTP/1.1 TLS 1k" wrk https 1k
+row "HTTP/1.1 TLS 100k" wrk https 100k
+row "HTTP/1.1 plain 1k" wrk http 1k
+row "gzip page 51k" wrk http page.html 'Accept-Encoding: gzip'
+row "HTTP/2 1k" h2load https 1k
+row "HTTP/2 100k" h2load https 100k
 
 python3 "$here/report.py" "$results" "$(peak_rss "$engine_pid")" "$(peak_rss "$nginx_master")"
