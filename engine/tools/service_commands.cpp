@@ -35,7 +35,7 @@ void stop_on_signal(CliEngine &engine, void (*stop_call)(int64_t)) {
     sigwait(&set, &signal_number);
     std::fprintf(stderr, "velkor-engine: stopped at once (signal %d)\n", signal_number);
     std::fflush(stderr);
-    std::_Exit(128 + signal_number);
+    std::quick_exit(128 + signal_number);  // writes the engine's pending log records
   }).detach();
 }
 

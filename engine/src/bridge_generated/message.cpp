@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/logger.h"
+
 namespace vesk::bridge {
 namespace {
 
@@ -61,6 +63,16 @@ void post(int64_t port, Build &&build) noexcept {
   }
 }
 
+// A call's log records reach standard error before its reply does, so
+// whoever waits for the reply finds them there.
+void flush_log_before_reply() noexcept {
+  try {
+    core::engine_log().flush();
+  } catch (...) {
+    // The records stay pending and go out with the next write.
+  }
+}
+
 }  // namespace
 
 void set_post_function(vesk_post_fn post) noexcept {
@@ -68,10 +80,12 @@ void set_post_function(vesk_post_fn post) noexcept {
 }
 
 void post_success(int64_t port) noexcept {
+  flush_log_before_reply();
   post(port, [](Message &m) { return m.list({m.int64(0), m.null()}); });
 }
 
 void post_error(int64_t port, std::string_view code, std::string_view message) noexcept {
+  flush_log_before_reply();
   post(port, [&](Message &m) {
     return m.list({m.int64(1), m.string(code), m.string(message), m.null()});
   });

@@ -27,6 +27,7 @@ void CoreSlot::store(std::unique_ptr<VeskCore> core) {
 
 std::unique_ptr<VeskCore> build_core() {
   if (auto error = install_logger()) {
+    engine_log().flush();  // the records before it come first
     std::fprintf(stderr, "Error initializing logger: %s\n", error->c_str());
     std::fflush(stderr);
   }

@@ -1,13 +1,14 @@
 #include "core/logger.h"
 
 #include <spdlog/sinks/null_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+
+#include "core/buffered_stderr_sink.h"
 
 namespace vesk::core {
 namespace {
@@ -31,7 +32,9 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-spdlog::logger &engine_log() { return *current_logger().load(std::memory_order_acquire); }
+spdlog::logger &engine_log() {
+  return *current_logger().load(std::memory_order_acquire);
+}
 
 spdlog::level::level_enum log_level_from(const char *filter) {
   if (filter == nullptr) return spdlog::level::info;
@@ -42,12 +45,18 @@ spdlog::level::level_enum log_level_from(const char *filter) {
   for (std::string directive; std::getline(directives, directive, ',');) {
     directive = lowercase(directive);
     if (directive.find('=') != std::string::npos) continue;
-    if (directive == "error") level = spdlog::level::err;
-    else if (directive == "warn") level = spdlog::level::warn;
-    else if (directive == "info") level = spdlog::level::info;
-    else if (directive == "debug") level = spdlog::level::debug;
-    else if (directive == "trace") level = spdlog::level::trace;
-    else if (directive == "off") level = spdlog::level::off;
+    if (directive == "error")
+      level = spdlog::level::err;
+    else if (directive == "warn")
+      level = spdlog::level::warn;
+    else if (directive == "info")
+      level = spdlog::level::info;
+    else if (directive == "debug")
+      level = spdlog::level::debug;
+    else if (directive == "trace")
+      level = spdlog::level::trace;
+    else if (directive == "off")
+      level = spdlog::level::off;
   }
   return level;
 }
@@ -56,12 +65,17 @@ std::optional<std::string> install_logger() {
   static std::once_flag installed;
   bool first = false;
   std::call_once(installed, [&] {
-    auto *logger =
-        new spdlog::logger("vesk_engine", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-    logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v", spdlog::pattern_time_type::utc);
+    // Records are collected and written in batches: a system call per
+    // record cost a busy service about a tenth of its CPU. Warnings and
+    // errors are written at once, and what is left at exit (or quick_exit)
+    // is written then.
+    auto *logger = new spdlog::logger("vesk_engine", std::make_shared<BufferedStderrSink>());
+    logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v",
+                        spdlog::pattern_time_type::utc);
     logger->set_level(log_level_from(std::getenv("ENGINE_LOG")));
-    logger->flush_on(spdlog::level::trace);
     current_logger().store(logger, std::memory_order_release);
+    std::atexit([] { engine_log().flush(); });
+    std::at_quick_exit([] { engine_log().flush(); });
     first = true;
   });
   if (first) return std::nullopt;

@@ -12,7 +12,9 @@ namespace vesk::core {
 spdlog::logger &engine_log();
 
 // Installs the logger on standard error with the filter from ENGINE_LOG
-// (default "info"). Succeeds only once per process; later calls return the
+// (default "info"). Records reach standard error within a few milliseconds,
+// warnings and errors at once, and the rest at exit or on
+// engine_log().flush(). Succeeds only once per process; later calls return the
 // reason they failed.
 std::optional<std::string> install_logger();
 
