@@ -1,8 +1,14 @@
 #include "platform/transport/origin_body.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vesk::transport {
 namespace {
 
+// The most one read hands on. A body of declared length smaller than that
+// gets a piece of its own size: most answers are small, and a 64 KiB
+// allocation per request was a good part of the allocator's work.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
 }  // namespace
@@ -16,11 +22,15 @@ OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
       give_back_(std::move(give_back)) {}
 
 boost::asio::awaitable<BodyChunk> OriginBody::read() {
-  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
+  if (!piece_) {
+    const auto remaining = parser_->content_length_remaining();
+    piece_size_ = remaining ? std::clamp<std::uint64_t>(*remaining, 1, kPieceSize) : kPieceSize;
+    piece_ = std::make_unique_for_overwrite<char[]>(piece_size_);
+  }
   while (!end_ && !error_) {
     auto &body = parser_->get().body();
     body.data = piece_.get();
-    body.size = kPieceSize;
+    body.size = piece_size_;
     connection_->expires_after(read_timeout_);
     const auto ec = co_await connection_->read_some(*parser_);
     if (ec) {
@@ -28,7 +38,7 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
       connection_.reset();
       break;
     }
-    const std::size_t received = kPieceSize - parser_->get().body().size;
+    const std::size_t received = piece_size_ - parser_->get().body().size;
     if (parser_->is_done()) {
       end_ = true;
       if (parser_->keep_alive()) give_back_(std::move(connection_));

@@ -2,12 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
+#include <cstdint>
 
 namespace vesk::transport {
 namespace {
@@ -41,7 +43,13 @@ class StreamConnection final : public OriginConnection {
   }
 
   asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) override {
-    if (buffer_.capacity() < kBodyReadRoom) buffer_.reserve(kBodyReadRoom);
+    // Room for what is left of a body of declared length, up to
+    // kBodyReadRoom: growing the buffer of every answer to 64 KiB cost an
+    // allocation per request and 64 KiB per pooled connection.
+    const auto remaining = parser.content_length_remaining();
+    const std::size_t room =
+        remaining ? std::clamp<std::uint64_t>(*remaining, kReadRoom, kBodyReadRoom) : kBodyReadRoom;
+    if (buffer_.capacity() < room) buffer_.reserve(room);
     auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
     if (ec == beast::http::error::need_buffer) ec = {};
     co_return ec;
