@@ -21,10 +21,12 @@ namespace vesk::transport {
 struct OriginPoolLimits {
   // Per origin: enough for the requests a busy browser keeps in flight to
   // one origin (HTTP/2 lets a page have a hundred streams open, each needing
-  // an upstream connection of its own).
-  std::size_t per_origin = 128;
+  // an upstream connection of its own). At 128, 50 HTTP/2 connections of 10
+  // streams each opened an upstream connection for one request in ten; an
+  // idle connection holds no buffer, only its socket.
+  std::size_t per_origin = 512;
   // In all: beyond it the connection idle longest goes first.
-  std::size_t total = 512;
+  std::size_t total = 1024;
   // An idle connection is closed after this long (the upstream idle
   // deadline).
   std::chrono::milliseconds lifetime = kUpstreamIdle;
