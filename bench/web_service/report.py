@@ -4,10 +4,10 @@ import sys
 
 rows = {}
 for line in open(sys.argv[1]):
-    row, name, requests, rps, p50, p99, cpu_us = line.rstrip("\n").split("\t")
+    row, name, requests, rps, p50, p99, cpu_us, peak_kib = line.rstrip("\n").split("\t")
     rows.setdefault(row, {})[name] = {
-        "rps": float(rps), "p99": float(p99), "cpu": int(cpu_us) / max(int(requests), 1)}
-engine_rss, nginx_rss = int(sys.argv[2]), int(sys.argv[3])
+        "rps": float(rps), "p99": float(p99), "cpu": int(cpu_us) / max(int(requests), 1),
+        "rss": int(peak_kib) / 1024}
 
 print("| row | engine req/s | nginx req/s (log off / on) | engine CPU/req | nginx CPU/req "
       "(log off / on) | CPU ratio (off / on) | engine p99 ms | nginx p99 ms (off / on) "
@@ -20,5 +20,15 @@ for row, by_name in rows.items():
           f"| {e['cpu'] / n['cpu']:.2f}x / {e['cpu'] / l['cpu']:.2f}x "
           f"| {e['p99']:.2f} | {n['p99']:.2f} / {l['p99']:.2f} "
           f"| {e['p99'] / n['p99']:.2f}x / {e['p99'] / l['p99']:.2f}x |")
-print(f"\npeak RSS: engine {engine_rss / 1024:.1f} MiB, nginx proxy (master and worker) "
-      f"{nginx_rss / 1024:.1f} MiB, ratio {engine_rss / max(nginx_rss, 1):.2f}x")
+
+print("\nPeak RSS of each row (VmHWM reset before the row; nginx: master and worker):\n")
+print("| row | engine MiB | nginx MiB (log off / on) |")
+print("|---|---|---|")
+for row, by_name in rows.items():
+    e, n, l = by_name["engine"], by_name["nginx"], by_name["nginx-log"]
+    print(f"| {row} | {e['rss']:.1f} | {n['rss']:.1f} / {l['rss']:.1f} |")
+engine_peak = max(by_name["engine"]["rss"] for by_name in rows.values())
+nginx_peak = max(max(by_name["nginx"]["rss"], by_name["nginx-log"]["rss"])
+                 for by_name in rows.values())
+print(f"\npeak RSS over all rows: engine {engine_peak:.1f} MiB, nginx proxy {nginx_peak:.1f} MiB, "
+      f"ratio {engine_peak / max(nginx_peak, 0.1):.2f}x")

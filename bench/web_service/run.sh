@@ -4,7 +4,8 @@
 # TLS), h2load over HTTP/2 with 10 streams per connection. Each row is measured
 # on the engine with its default logging and on nginx with its access log off
 # and on; it prints requests/s, p99 latency and the CPU time per request of
-# each proxy (from /proc/PID/stat over the row), and peak RSS (VmHWM).
+# each proxy (from /proc/PID/stat over the row), and each row's peak RSS (VmHWM,
+# reset before the row through /proc/PID/clear_refs).
 #
 #   bench/web_service/run.sh [seconds-per-row]      (run from anywhere; builds first)
 #
@@ -123,6 +124,13 @@ engine_https=${started##*,}
 wait_port "$nginx_http"; wait_port "$upstream_port"
 sleep 0.5
 
+# Starts a new peak RSS (VmHWM) for a process and its children, so that each
+# row reports its own peak.
+reset_peak() {
+  local pid
+  for pid in "$@" $(pgrep -P "$1" || true); do echo 5 >"/proc/$pid/clear_refs"; done
+}
+
 # CPU time (clock ticks) of a process and its children so far.
 cpu_ticks() {
   local total=0 pid
@@ -137,7 +145,8 @@ results="$work/results.tsv"
 : >"$results"
 measure() {  # row tool scheme path name port pid [header]
   local row=$1 tool=$2 scheme=$3 path=$4 name=$5 port=$6 pid=$7 header=${8:-}
-  local out="$work/${row//[^a-zA-Z0-9]/_}-$name.out" before after
+  local out="$work/${row//[^a-zA-Z0-9]/_}-$name.out" before after peak
+  reset_peak "$pid"
   before=$(cpu_ticks "$pid")
   if [[ $tool == wrk ]]; then
     wrk -t2 -c"$connections" -d"${seconds}s" --latency -H 'Host: 127.0.0.1' \
@@ -147,11 +156,12 @@ measure() {  # row tool scheme path name port pid [header]
       "$scheme://127.0.0.1:$port/$path" >"$out"
   fi
   after=$(cpu_ticks "$pid")
+  peak=$(peak_rss "$pid")
   if [[ $tool == wrk ]]; then python3 "$here/parse_wrk.py" "$out"
   else python3 "$here/parse_h2load.py" "$out" "$out.log"; fi |
     while read -r requests rps p50 p99; do
-      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$row" "$name" "$requests" "$rps" "$p50" "$p99" \
-        "$(((after - before) * tick_us))" >>"$results"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$row" "$name" "$requests" "$rps" "$p50" "$p99" \
+        "$(((after - before) * tick_us))" "$peak" >>"$results"
     done
 }
 
@@ -174,4 +184,4 @@ row "gzip page 51k" wrk http page.html 'Accept-Encoding: gzip'
 row "HTTP/2 1k" h2load https 1k
 row "HTTP/2 100k" h2load https 100k
 
-python3 "$here/report.py" "$results" "$(peak_rss "$engine_pid")" "$(peak_rss "$nginx_master")"
+python3 "$here/report.py" "$results"
