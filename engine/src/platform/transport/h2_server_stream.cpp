@@ -15,8 +15,12 @@ namespace {
 
 namespace asio = boost::asio;
 
-// A pump reads ahead of the client by at most this much answer body.
-constexpr std::size_t kAnswerHighWater = 256 * 1024;
+// A pump reads the next piece of an answer body only once no more than this
+// is left unsent (one DATA frame): with hundreds of streams in flight, what
+// each one holds ahead of its client is what the engine's memory is made of.
+// The client's pace reaches the origin through the origin connection's
+// receive window instead.
+constexpr std::size_t kAnswerHighWater = 16 * 1024;
 
 // Fields about one HTTP/1 connection, which HTTP/2 forbids.
 constexpr std::string_view kConnectionFields[] = {"connection", "keep-alive", "proxy-connection",

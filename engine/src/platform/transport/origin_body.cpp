@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace vesk::transport {
 namespace {
 
-// The most one read hands on. A body of declared length smaller than that
-// gets a piece of its own size: most answers are small, and a 64 KiB
-// allocation per request was a good part of the allocator's work.
+// The most one read hands on. A body of declared length gets pieces no
+// larger than what is left of it: most answers are small.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
 }  // namespace
@@ -22,15 +22,17 @@ OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
       give_back_(std::move(give_back)) {}
 
 boost::asio::awaitable<BodyChunk> OriginBody::read() {
-  if (!piece_) {
-    const auto remaining = parser_->content_length_remaining();
-    piece_size_ = remaining ? std::clamp<std::uint64_t>(*remaining, 1, kPieceSize) : kPieceSize;
-    piece_ = std::make_unique_for_overwrite<char[]>(piece_size_);
-  }
   while (!end_ && !error_) {
+    // The parser writes straight into the piece that is handed on, so that
+    // the body is not copied once more and nothing stays allocated here
+    // while the piece waits for the client.
+    const auto remaining = parser_->content_length_remaining();
+    const std::size_t size =
+        remaining ? std::clamp<std::uint64_t>(*remaining, 1, kPieceSize) : kPieceSize;
+    std::string piece(size, '\0');
     auto &body = parser_->get().body();
-    body.data = piece_.get();
-    body.size = piece_size_;
+    body.data = piece.data();
+    body.size = size;
     connection_->expires_after(read_timeout_);
     const auto ec = co_await connection_->read_some(*parser_);
     if (ec) {
@@ -38,13 +40,20 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
       connection_.reset();
       break;
     }
-    const std::size_t received = piece_size_ - parser_->get().body().size;
+    piece.resize(size - parser_->get().body().size);
+    // A body of unknown length may come in small reads: a piece that waits
+    // for the client keeps no more room than it fills.
+    if (piece.size() < size / 4) piece.shrink_to_fit();
     if (parser_->is_done()) {
       end_ = true;
       if (parser_->keep_alive()) give_back_(std::move(connection_));
       connection_.reset();
+    } else {
+      // The piece may wait a while for a slow client: the connection's read
+      // room is taken again for the next read.
+      connection_->shed_buffers();
     }
-    if (received > 0) co_return BodyChunk{std::string(piece_.get(), received), false, {}};
+    if (!piece.empty()) co_return BodyChunk{std::move(piece), false, {}};
   }
   if (error_) co_return BodyChunk{{}, false, error_};
   co_return BodyChunk{{}, true, {}};

@@ -26,8 +26,6 @@ class OriginBody final : public BodySource {
   std::unique_ptr<ResponseParser> parser_;
   std::chrono::milliseconds read_timeout_;
   GiveBack give_back_;
-  std::unique_ptr<char[]> piece_;  // where the parser puts body bytes
-  std::size_t piece_size_ = 0;
   bool end_ = false;
   boost::system::error_code error_;
 };

@@ -33,7 +33,8 @@ class OriginConnection {
   // Whether the origin closed (or wrote to) the connection while it sat
   // idle, so it cannot carry a new request. One system call.
   virtual bool stale() const = 0;
-  // Lets go of the read buffer while the connection sits idle.
+  // Lets go of the read buffer when it holds no bytes: while the connection
+  // sits idle, and between the reads of a body that waits for its client.
   virtual void shed_buffers() = 0;
 
   // The pool this connection belongs in (scheme, host, port).
