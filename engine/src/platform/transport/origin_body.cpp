@@ -8,8 +8,10 @@ namespace vesk::transport {
 namespace {
 
 // The most one read hands on. A body of declared length gets pieces no
-// larger than what is left of it: most answers are small.
-constexpr std::size_t kPieceSize = 64 * 1024;
+// larger than what is left of it: most answers are small. Each piece in
+// flight is memory held for a client: with hundreds of HTTP/2 streams in
+// flight, pieces of 64 KiB were most of the engine's peak memory.
+constexpr std::size_t kPieceSize = 16 * 1024;
 
 }  // namespace
 

@@ -2,14 +2,12 @@
 
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
-#include <cstdint>
 
 namespace vesk::transport {
 namespace {
@@ -17,9 +15,9 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+// Room for one read: an answer head, or one piece of a body (as large as
+// the pieces that the body hands on, see origin_body.cpp).
 constexpr std::size_t kReadRoom = 16 * 1024;
-// Room for one read of an answer body: large answers come in few reads.
-constexpr std::size_t kBodyReadRoom = 64 * 1024;
 
 template <class Stream>
 class StreamConnection final : public OriginConnection {
@@ -43,13 +41,7 @@ class StreamConnection final : public OriginConnection {
   }
 
   asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) override {
-    // Room for what is left of a body of declared length, up to
-    // kBodyReadRoom: growing the buffer of every answer to 64 KiB cost an
-    // allocation per request and 64 KiB per pooled connection.
-    const auto remaining = parser.content_length_remaining();
-    const std::size_t room =
-        remaining ? std::clamp<std::uint64_t>(*remaining, kReadRoom, kBodyReadRoom) : kBodyReadRoom;
-    if (buffer_.capacity() < room) buffer_.reserve(room);
+    if (buffer_.capacity() < kReadRoom) buffer_.reserve(kReadRoom);
     auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
     if (ec == beast::http::error::need_buffer) ec = {};
     co_return ec;
