@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -186,15 +187,25 @@ class OriginH2BreakTest : public OriginH2Test,
 
 TEST_P(OriginH2BreakTest, GivesTheBrowserAnErrorWhenTheOriginGoesAwayMidAnswer) {
   const auto &[version, graceful] = GetParam();
+  const auto received = testing::proxy_test_files().directory / "h2-break.bin";
+  std::filesystem::remove(received);
   const auto started = std::chrono::steady_clock::now();
   auto transfer = std::async(std::launch::async, [&] {
-    return curl({version, "--limit-rate", "2M", "-o", "/dev/null", url("/huge?mib=64")});
+    return curl({version, "--limit-rate", "2M", "-o", received.string(), url("/huge?mib=64")});
   });
-  while (origin_->log().in_flight.load() == 0 &&
+  // The origin goes away only once the answer's body is reaching the
+  // browser: on a busy machine the head may take longer than any fixed
+  // pause, and an origin gone before it is a 502, not a break mid-answer.
+  const auto body_arriving = [&] {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(received, error);
+    return !error && size > 0;
+  };
+  while (!body_arriving() &&
          std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(body_arriving()) << "no byte of the answer reached the browser within 10 s";
   if (graceful) {
     origin_->stop_gracefully();  // GOAWAY, cut after its 1 s of grace
   } else {
