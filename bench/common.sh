@@ -51,12 +51,31 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 # Waits up to 10 s for something to listen on 127.0.0.1:$1.
 wait_port() { for _ in $(seq 200); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return; sleep 0.05; done; return 1; }
 
-# Peak resident memory of the processes given and the children of the
-# first, in KiB.
+# The processes given and the children of the first: what a measurement
+# of "a proxy" covers (nginx is a master and its workers).
+family() { echo "$@" $(pgrep -P "$1" || true); }
+
+# Peak resident memory of the family, in KiB.
 peak_rss() {
   local total=0 pid
-  for pid in "$@" $(pgrep -P "$1" || true); do
+  for pid in $(family "$@"); do
     total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+# Starts a new peak (VmHWM) for the family, so that a measurement reports
+# its own peak.
+reset_peak() {
+  local pid
+  for pid in $(family "$@"); do echo 5 >"/proc/$pid/clear_refs"; done
+}
+
+# CPU time (clock ticks, user and system) of the family so far.
+cpu_ticks() {
+  local total=0 pid
+  for pid in $(family "$@"); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
   done
   echo "$total"
 }

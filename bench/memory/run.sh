@@ -44,7 +44,6 @@ sleep 1
 
 kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$engine_pid/status"; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
-reset_peak() { echo 5 >"/proc/$engine_pid/clear_refs"; }
 
 printf '| case | peak RSS MiB | RSS %s s later MiB | outcome |\n|---|---|---|---|\n' "$settle_seconds"
 printf '| idle after start | %s | %s | |\n' "$(mib "$(kib VmHWM)")" "$(mib "$(kib VmRSS)")"
@@ -52,7 +51,7 @@ printf '| idle after start | %s | %s | |\n' "$(mib "$(kib VmHWM)")" "$(mib "$(ki
 row() {  # name command...
   local name=$1 outcome
   shift
-  reset_peak
+  reset_peak "$engine_pid"
   outcome=$("$@" 2>&1 | tail -1)
   local peak
   peak=$(kib VmHWM)

@@ -124,21 +124,6 @@ engine_https=${started##*,}
 wait_port "$nginx_http"; wait_port "$upstream_port"
 sleep 0.5
 
-# Starts a new peak RSS (VmHWM) for a process and its children, so that each
-# row reports its own peak.
-reset_peak() {
-  local pid
-  for pid in "$@" $(pgrep -P "$1" || true); do echo 5 >"/proc/$pid/clear_refs"; done
-}
-
-# CPU time (clock ticks) of a process and its children so far.
-cpu_ticks() {
-  local total=0 pid
-  for pid in "$@" $(pgrep -P "$1" || true); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
 tick_us=$((1000000 / $(getconf CLK_TCK)))
 
 results="$work/results.tsv"

@@ -18,9 +18,6 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 display=:$(cat "$work/display")
 
-# CPU ticks (user and system) a process has used so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
 # measure PLATFORM: starts the window, lets it settle, samples its CPU over
 # $seconds and prints one line.
 measure() {
