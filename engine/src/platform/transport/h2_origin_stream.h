@@ -5,11 +5,12 @@
 #include <boost/system/error_code.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/transport/body_source.h"
+#include "platform/transport/h2_out_queue.h"
 #include "platform/transport/headers.h"
 #include "platform/transport/nghttp2_shim.h"
 
@@ -35,9 +36,9 @@ class H2OriginStream final : public H2DataSource {
   bool pump_running = false;
   std::string upload_error;
   boost::system::error_code upload_failure;
-  void queue_upload(std::string piece);
-  void end_upload();
-  std::size_t upload_queued() const { return out_bytes_; }
+  void queue_upload(std::string piece) { out_.push(std::move(piece)); }
+  void end_upload() { out_.finish(); }
+  std::size_t upload_queued() const { return out_.queued(); }
   H2Pull pull(std::uint8_t *buffer, std::size_t length) override;
   // Wakes the pump when nghttp2 took bytes or the stream closed.
   boost::asio::steady_timer upload_signal;
@@ -68,10 +69,7 @@ class H2OriginStream final : public H2DataSource {
   }
 
  private:
-  std::deque<std::string> out_;
-  std::size_t out_offset_ = 0;
-  std::size_t out_bytes_ = 0;
-  bool out_end_ = false;
+  H2OutQueue out_;
 };
 
 }  // namespace vesk::transport
