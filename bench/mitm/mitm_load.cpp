@@ -17,8 +17,8 @@
 // not seen in this run: h0.bench.test, h1.bench.test, ... (its per-host
 // certificate is made during the handshake).
 // "origin": a keep-alive origin on 127.0.0.1:PORT answering every request
-// with BODY_BYTES bytes, over TLS with CERT and KEY, or plain HTTP with "-";
-// runs until killed.
+// with BODY_BYTES bytes (or, for the path "/N", N bytes), over TLS with CERT
+// and KEY, or plain HTTP with "-"; runs until killed.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -205,15 +206,41 @@ int certs(unsigned short proxy_port, int count) {
   return 0;
 }
 
-// Answers every request on `stream` with `answer` (head and body) until the
-// client goes away.
+std::string answer_of_size(std::size_t size) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+         std::to_string(size) + "\r\n\r\n" + std::string(size, 'x');
+}
+
+// The size a path "/N" asks for, or `fallback`.
+std::size_t size_of_path(std::string_view target, std::size_t fallback) {
+  std::size_t size = 0;
+  const char *first = target.data() + 1;
+  const char *last = target.data() + target.size();
+  if (target.size() < 2 || target[0] != '/') return fallback;
+  const auto [end, error] = std::from_chars(first, last, size);
+  return error == std::errc() && end == last ? size : fallback;
+}
+
+// Answers every request on `stream` (head and body) until the client goes
+// away: `answer` unless the path names another size.
 template <class Stream>
-void serve_answers(Stream &stream, const std::string &answer) {
+void serve_answers(Stream &stream, const std::string &answer, std::size_t size) {
   boost::beast::flat_buffer buffer;
+  std::string sized;
+  std::size_t sized_for = size;
   for (;;) {
     http::request<http::string_body> request;
     http::read(stream, buffer, request);
-    asio::write(stream, asio::buffer(answer));
+    const std::size_t wanted = size_of_path(request.target(), size);
+    if (wanted == size) {
+      asio::write(stream, asio::buffer(answer));
+      continue;
+    }
+    if (wanted != sized_for) {
+      sized = answer_of_size(wanted);
+      sized_for = wanted;
+    }
+    asio::write(stream, asio::buffer(sized));
   }
 }
 
@@ -227,22 +254,20 @@ int origin(unsigned short port, const std::string &certificate, const std::strin
   }
   asio::io_context io;
   asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), port});
-  const std::string answer =
-      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-      std::to_string(size) + "\r\n\r\n" + std::string(size, 'x');
+  const std::string answer = answer_of_size(size);
   for (;;) {
     asio::ip::tcp::socket socket(io);
     acceptor.accept(socket);
-    std::thread([&context, &answer, tls, socket = std::move(socket)]() mutable {
+    std::thread([&context, &answer, size, tls, socket = std::move(socket)]() mutable {
       try {
         socket.set_option(asio::ip::tcp::no_delay(true));
         if (!tls) {
-          serve_answers(socket, answer);
+          serve_answers(socket, answer, size);
           return;
         }
         ssl::stream<asio::ip::tcp::socket> stream(std::move(socket), context);
         stream.handshake(ssl::stream_base::server);
-        serve_answers(stream, answer);
+        serve_answers(stream, answer, size);
       } catch (const std::exception &) {
         // The client went away.
       }

@@ -3,10 +3,12 @@
 # root CA, through CONNECT + TLS keep-alive connections. Both decrypt the
 # browser's TLS and send the requests as plain HTTP to the same local origin,
 # which stands where the engine's web service is (the engine intercepts only
-# the hosts it proxies, and sends their requests there). Prints requests/s,
-# p50/p99 latency and peak RSS of each proxy, the engine's figures as ratios
-# to mitmproxy's, the latency a proxy adds over a direct request to the TLS
-# origin, and the time to a first-sight host certificate.
+# the hosts it proxies, and sends their requests there). For 1 KiB and 100 KiB
+# answers it prints requests/s, p50/p99 latency and CPU time per request of
+# each proxy (from /proc/PID/stat over the load), the engine's figures as
+# ratios to mitmproxy's; then the peak RSS of each, the latency a proxy adds
+# over a direct request to the TLS origin, and the time to a first-sight host
+# certificate.
 #
 #   bench/mitm/run.sh [seconds] [connections]
 #
@@ -67,36 +69,55 @@ pids+=($!)
 mitm_pid=$!
 wait_port "$mitm_port"
 
-load() { "$work/mitm_load" load "$1" "$origin" /bench "$2" "$seconds"; }
-direct=$(load 0 "$connections")
-engine_result=$(load "$engine_port" "$connections")
-mitm_result=$(load "$mitm_port" "$connections")
+tick_us=$((1000000 / $(getconf CLK_TCK)))
+load() { "$work/mitm_load" load "$1" "$origin" "$2" "$3" "$seconds"; }
+# load_measured PROXY_PORT PROXY_PID PATH: the load's JSON with the proxy's
+# CPU time over it (us) added.
+load_measured() {
+  local before after result
+  before=$(cpu_ticks "$2")
+  result=$(load "$1" "$3" "$connections")
+  after=$(cpu_ticks "$2")
+  echo "${result%\}}, \"cpu_us\": $(((after - before) * tick_us))}"
+}
+direct=$(load 0 /1024 "$connections")
+engine_small=$(load_measured "$engine_port" "$engine_pid" /1024)
+mitm_small=$(load_measured "$mitm_port" "$mitm_pid" /1024)
+engine_large=$(load_measured "$engine_port" "$engine_pid" /102400)
+mitm_large=$(load_measured "$mitm_port" "$mitm_pid" /102400)
 # The latency a proxy adds, on one connection: under full load the p50 is
 # mostly time spent queueing behind the other connections.
-direct_one=$(load 0 1)
-engine_one=$(load "$engine_port" 1)
-mitm_one=$(load "$mitm_port" 1)
+direct_one=$(load 0 /1024 1)
+engine_one=$(load "$engine_port" /1024 1)
+mitm_one=$(load "$mitm_port" /1024 1)
 engine_certs=$("$work/mitm_load" certs "$engine_port" "$cert_hosts")
 mitm_certs=$("$work/mitm_load" certs "$mitm_port" "$cert_hosts")
 engine_rss=$(peak_rss "$engine_pid")
 mitm_rss=$(peak_rss "$mitm_pid")
 
-python3 - "$direct" "$engine_result" "$mitm_result" "$engine_certs" "$mitm_certs" \
-  "$direct_one" "$engine_one" "$mitm_one" \
+python3 - "$direct" "$engine_small" "$mitm_small" "$engine_large" "$mitm_large" \
+  "$engine_certs" "$mitm_certs" "$direct_one" "$engine_one" "$mitm_one" \
   "$engine_rss" "$mitm_rss" "$connections" "$seconds" <<'PY'
 import json, sys
-direct, engine, mitm, engine_certs, mitm_certs, direct_one, engine_one, mitm_one = (
-    json.loads(a) for a in sys.argv[1:9])
-engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[9:13])
+(direct, engine_small, mitm_small, engine_large, mitm_large, engine_certs, mitm_certs,
+ direct_one, engine_one, mitm_one) = (json.loads(a) for a in sys.argv[1:11])
+engine_rss, mitm_rss, connections, seconds = (int(a) for a in sys.argv[11:15])
 ratio = lambda a, b: f"{a / b:.2f}x" if b else "n/a"
-print(f"CONNECT + TLS keep-alive, 1 KiB answers from a plain origin, {connections} connections, "
-      f"{seconds} s each")
-print(f"{'':22}{'engine':>12}{'mitmproxy':>12}{'engine/mitmproxy':>18}")
-for label, key in (("requests/s", "rps"), ("p50 latency (us)", "p50_us"), ("p99 latency (us)", "p99_us")):
-    print(f"{label:22}{engine[key]:>12}{mitm[key]:>12}{ratio(engine[key], mitm[key]):>18}")
-print(f"{'peak RSS (KiB)':22}{engine_rss:>12}{mitm_rss:>12}{ratio(engine_rss, mitm_rss):>18}")
-print(f"{'failures':22}{engine['failures']:>12}{mitm['failures']:>12}")
-print(f"direct (no proxy): {direct['rps']} requests/s, p50 {direct['p50_us']} us")
+cpu_per_request = lambda r: r["cpu_us"] / max(r["requests"], 1)
+for size, engine, mitm in (("1 KiB", engine_small, mitm_small),
+                           ("100 KiB", engine_large, mitm_large)):
+    print(f"CONNECT + TLS keep-alive, {size} answers from a plain origin, "
+          f"{connections} connections, {seconds} s each")
+    print(f"{'':24}{'engine':>12}{'mitmproxy':>12}{'engine/mitmproxy':>18}")
+    for label, key in (("requests/s", "rps"), ("p50 latency (us)", "p50_us"),
+                       ("p99 latency (us)", "p99_us")):
+        print(f"{label:24}{engine[key]:>12}{mitm[key]:>12}{ratio(engine[key], mitm[key]):>18}")
+    e_cpu, m_cpu = cpu_per_request(engine), cpu_per_request(mitm)
+    print(f"{'CPU per request (us)':24}{e_cpu:>12.1f}{m_cpu:>12.1f}{ratio(e_cpu, m_cpu):>18}"
+          f"   (mitmproxy/engine {ratio(m_cpu, e_cpu)})")
+    print(f"{'failures':24}{engine['failures']:>12}{mitm['failures']:>12}\n")
+print(f"{'peak RSS (KiB)':24}{engine_rss:>12}{mitm_rss:>12}{ratio(engine_rss, mitm_rss):>18}")
+print(f"direct (no proxy), 1 KiB: {direct['rps']} requests/s, p50 {direct['p50_us']} us")
 print(f"one connection, p50 (us): direct {direct_one['p50_us']}, engine {engine_one['p50_us']}, "
       f"mitmproxy {mitm_one['p50_us']}")
 print(f"p50 added over direct on one connection (us): "

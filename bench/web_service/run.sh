@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web service against nginx as a reverse proxy in front of the same local
-# upstream (a separate nginx): 50 connections, wrk over HTTP/1.1 (plain and
+# upstream (a separate nginx, over TLS unless BENCH_UPSTREAM=http): 50 connections, wrk over HTTP/1.1 (plain and
 # TLS), h2load over HTTP/2 with 10 streams per connection. Each row is measured
 # on the engine with its default logging and on nginx with its access log off
 # and on; it prints requests/s, p99 latency and the CPU time per request of
@@ -11,11 +11,16 @@
 #
 # VELKOR_ENGINE names a velkor-engine binary to measure instead of building
 # build/engine/velkor-engine; BENCH_CONNECTIONS changes the 50 connections and
-# ENGINE_LOG the engine's log level.
+# ENGINE_LOG the engine's log level. BENCH_UPSTREAM=http puts a plain-HTTP
+# upstream behind both proxies instead of the HTTPS one (both trust only the
+# benchmark's own root CA toward it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-4}
 connections=${BENCH_CONNECTIONS:-50}
+upstream_scheme=${BENCH_UPSTREAM:-https}
+[[ $upstream_scheme == http || $upstream_scheme == https ]] ||
+  { echo "BENCH_UPSTREAM is http or https, not \"$upstream_scheme\"" >&2; exit 2; }
 
 source "$here/../common.sh"
 need_tools nginx wrk h2load python3 -- nginx-light wrk nghttp2-client python3
@@ -49,6 +54,8 @@ chmod -R a+rX "$work/www"
 "$engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
 
 upstream_port=$(free_port)
+upstream_listen="127.0.0.1:$upstream_port"
+[[ $upstream_scheme == https ]] && upstream_listen+=" ssl"
 cat >"$work/upstream.conf" <<CONF
 worker_processes 1;
 pid $work/upstream.pid;
@@ -59,7 +66,9 @@ http {
   keepalive_requests 1000000;
   types { text/html html; text/plain 1k 100k; }
   server {
-    listen 127.0.0.1:$upstream_port;
+    listen $upstream_listen;
+    ssl_certificate $work/certs/server_crt.crt;
+    ssl_certificate_key $work/certs/server.key;
     root $work/www;
     gzip_static on;
   }
@@ -77,7 +86,11 @@ proxy_block() {  # http-port https-port access-log
     ssl_certificate $work/certs/server_crt.crt;
     ssl_certificate_key $work/certs/server.key;
     location / {
-      proxy_pass http://origin;
+      proxy_pass $upstream_scheme://origin;
+      proxy_ssl_trusted_certificate $work/certs/root_crt.crt;
+      proxy_ssl_verify on;
+      proxy_ssl_name 127.0.0.1;
+      proxy_ssl_session_reuse on;
       proxy_http_version 1.1;
       proxy_set_header Connection "";
       proxy_set_header Host 127.0.0.1;
@@ -111,9 +124,10 @@ nginx -c "$work/nginx.conf" -p "$work" -g 'daemon off;' &
 pids+=($!)
 nginx_master=$!
 
-"$engine" serve --dynamic \
+# The engine finds its trusted roots through OpenSSL's default paths.
+SSL_CERT_FILE="$work/certs/root_crt.crt" "$engine" serve --dynamic \
   --cert "$work/certs/server_crt.crt" --key "$work/certs/server.key" \
-  --proxy "127.0.0.1=http://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
+  --proxy "127.0.0.1=$upstream_scheme://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
 pids+=($!)
 engine_pid=$!
 for _ in $(seq 100); do grep -q 'Server started:' "$work/engine.out" && break; sleep 0.1; done
@@ -169,4 +183,5 @@ row "gzip page 51k" wrk http page.html 'Accept-Encoding: gzip'
 row "HTTP/2 1k" h2load https 1k
 row "HTTP/2 100k" h2load https 100k
 
+echo "upstream: $upstream_scheme, $connections connections, ${seconds} s per row"
 python3 "$here/report.py" "$results"

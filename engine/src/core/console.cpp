@@ -1,7 +1,6 @@
 #include "core/console.h"
 
 #include <cstdio>
-#include <string>
 
 #include "core/deferred_flush.h"
 
@@ -17,17 +16,17 @@ DeferredFlush &deferred_flush() {
 }  // namespace
 
 void console_line(std::string_view line) noexcept {
+  // Written under stdio's lock, so the line stays whole; a terminal is
+  // line-buffered and shows it at once.
+  flockfile(stdout);
+  fwrite_unlocked(line.data(), 1, line.size(), stdout);
+  fputc_unlocked('\n', stdout);
+  funlockfile(stdout);
   try {
-    std::string text;
-    text.reserve(line.size() + 1);
-    text.append(line);
-    text += '\n';
-    // One call under stdio's own lock keeps the line whole; a terminal is
-    // line-buffered and shows it at once.
-    std::fwrite(text.data(), 1, text.size(), stdout);
     deferred_flush().written();
   } catch (...) {
-    // Out of memory: the line is lost, the caller goes on.
+    // The flushing thread could not start: stdio flushes when its buffer
+    // fills and at exit.
   }
 }
 

@@ -31,7 +31,10 @@ void subscribe_event_stream(EventSink sink) {
 
 void send_msg_to_ui(int32_t kind, std::string message) noexcept {
   try {
-    console_line("send_msg_to_ui:" + std::to_string(kind) + "," + message);
+    std::string line;
+    line.reserve(32 + message.size());
+    line.append("send_msg_to_ui:").append(std::to_string(kind)).append(",").append(message);
+    console_line(line);
     auto &stream = event_stream();
     std::shared_lock lock(stream.mutex);
     if (stream.sink) {

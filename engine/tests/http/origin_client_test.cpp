@@ -423,9 +423,33 @@ INSTANTIATE_TEST_SUITE_P(
             "interim_then_answer",
             {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
             "ok"},
+        FramingCase{"length_with_the_head",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+                    "hello"},
+        FramingCase{"chunked_with_the_head",
+                    {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "3\r\nabc\r\n4000\r\n" +
+                     kLargeBody.substr(0, 0x4000) + "\r\n0\r\n\r\n"},
+                    "abc" + kLargeBody.substr(0, 0x4000)},
         FramingCase{
             "length_cut_short", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}, "", true}),
     [](const auto &info) { return info.param.name; });
+
+TEST(OriginClient, HandsOnTheAnswersFieldsInOrderWithoutHopByHopOnes) {
+  CannedUpstream upstream({"HTTP/1.1 201 Created\r\nSet-Cookie: a=1\r\nX-Trace: 7\r\n"
+                           "Connection: keep-alive, X-Trace\r\nset-cookie: b=2\r\n"
+                           "Content-Length: 2\r\n\r\nok"});
+  transport::OriginRequest request;
+  request.url = upstream.url();
+  const Fetched result = send(client(), request);
+  ASSERT_TRUE(result.ok()) << result.answer.error;
+  EXPECT_EQ(result.answer.status, 201u);
+  EXPECT_EQ(result.answer.reason, "Created");
+  EXPECT_EQ(result.answer.headers, (transport::Headers{{"Set-Cookie", "a=1"},
+                                                       {"set-cookie", "b=2"},
+                                                       {"Content-Length", "2"}}));
+  EXPECT_EQ(result.body, "ok");
+}
 
 }  // namespace
 }  // namespace vesk::test

@@ -24,6 +24,8 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// The longest body that is copied behind its head to go in one write.
+constexpr std::uint64_t kShortBody = 16 * 1024;
 
 // The body of one request on an HTTP/1 connection; it keeps the session
 // object alive so a reader that outlives the handler fails cleanly.
@@ -198,7 +200,14 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   }
   if (version == 10 && keep_alive) response.headers.add("Connection", "keep-alive");
   if (version == 11 && !keep_alive) response.headers.add("Connection", "close");
-  std::string head = transport::response_head(version, response.status, response.headers);
+  // A short streamed body of known length leaves with the head.
+  const std::size_t body_room =
+      streamed && framing == transport::H1Framing::length &&
+              response.streamed_length.value_or(kShortBody + 1) <= kShortBody
+          ? static_cast<std::size_t>(*response.streamed_length)
+          : 0;
+  std::string head =
+      transport::response_head(version, response.status, response.headers, body_room);
   if (streamed) {
     const bool complete = co_await transport::write_h1_answer(
         stream_, std::move(head), *response.streamed_body, framing, options.deadlines.body_write);

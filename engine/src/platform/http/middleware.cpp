@@ -41,8 +41,8 @@ Response preflight_answer(const Request &request, std::string origin) {
   response.headers.add("Access-Control-Allow-Origin", std::move(origin));
   response.headers.add("Access-Control-Allow-Methods",
                        std::string(*request.headers.get("Access-Control-Request-Method")));
-  if (auto requested = request.headers.get("Access-Control-Request-transport::Headers")) {
-    response.headers.add("Access-Control-Allow-transport::Headers", std::string(*requested));
+  if (auto requested = request.headers.get("Access-Control-Request-Headers")) {
+    response.headers.add("Access-Control-Allow-Headers", std::string(*requested));
   }
   response.headers.add("Access-Control-Max-Age", "3600");
   response.headers.add("Vary", "Origin");
@@ -50,9 +50,7 @@ Response preflight_answer(const Request &request, std::string origin) {
 }
 
 boost::asio::awaitable<Response> answer_with_cors(Next next, Request &request) {
-  const std::optional<std::string_view> origin = request.headers.get("Origin");
-  if (!origin) co_return co_await (*next)(request);
-  std::string origin_text(*origin);
+  std::string origin_text(*request.headers.get("Origin"));
   if (request.method == "OPTIONS" && request.headers.contains("Access-Control-Request-Method")) {
     co_return preflight_answer(request, std::move(origin_text));
   }
@@ -95,7 +93,12 @@ boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &requ
 
 Handler cors_layer(Handler next) {
   Next shared = std::make_shared<const Handler>(std::move(next));
-  return [shared](Request &request) { return answer_with_cors(shared, request); };
+  return [shared](Request &request) {
+    // Without an Origin there is nothing to add: the request goes straight
+    // on, without a coroutine of this layer's own around it.
+    return request.headers.contains("Origin") ? answer_with_cors(shared, request)
+                                              : (*shared)(request);
+  };
 }
 
 Handler access_log_layer(Handler next) {

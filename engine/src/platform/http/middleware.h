@@ -9,7 +9,7 @@ namespace vesk::http {
 // A preflight (OPTIONS with Origin and Access-Control-Request-Method) is
 // answered here without calling `next`: 200 with Access-Control-Allow-Origin
 // set to the Origin, Access-Control-Allow-Methods to the requested method,
-// Access-Control-Allow-transport::Headers to the requested headers (when any),
+// Access-Control-Allow-Headers to the requested headers (when any),
 // Access-Control-Max-Age 3600 and Vary: Origin. Any other request that
 // carries an Origin gets Access-Control-Allow-Origin set to that origin (not
 // "*") and "Origin" added to Vary on its answer. Credentials are never

@@ -56,8 +56,8 @@ bool matches(const std::vector<std::string> &pattern, const std::vector<std::str
   return true;
 }
 
-boost::asio::awaitable<Response> route(std::shared_ptr<const Router> router, Request &request) {
-  co_return co_await router->handle(request);
+boost::asio::awaitable<Response> answer_now(Response response) {
+  co_return response;
 }
 
 }  // namespace
@@ -74,6 +74,8 @@ Router &Router::set_default(Handler handler) {
   return *this;
 }
 
+// Chooses synchronously and hands back the chosen handler's own coroutine:
+// nothing of the router is needed once the choice is made.
 boost::asio::awaitable<Response> Router::handle(Request &request) const {
   const std::vector<std::string_view> path = split_path(request.path);
   std::string allowed;
@@ -90,20 +92,20 @@ boost::asio::awaitable<Response> Router::handle(Request &request) const {
         request.route_params[segment.substr(1, segment.size() - 2)] = percent_decode(path[i]);
       }
     }
-    co_return co_await candidate.handler(request);
+    return candidate.handler(request);
   }
   if (!allowed.empty()) {
     Response response = Response::text(405, "Method Not Allowed");
     response.headers.add("Allow", std::move(allowed));
-    co_return response;
+    return answer_now(std::move(response));
   }
-  if (default_handler_) co_return co_await default_handler_(request);
-  co_return Response::text(404, "Not Found");
+  if (default_handler_) return default_handler_(request);
+  return answer_now(Response::text(404, "Not Found"));
 }
 
 Handler Router::to_handler() const & {
   auto copy = std::make_shared<const Router>(*this);
-  return [copy](Request &request) { return route(copy, request); };
+  return [copy](Request &request) { return copy->handle(request); };
 }
 
 }  // namespace vesk::http

@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace vesk::transport {
@@ -32,6 +33,11 @@ class BodySource {
   // Waits for and returns the next chunk. Never throws for I/O failures;
   // they arrive as `BodyChunk::error`.
   virtual boost::asio::awaitable<BodyChunk> read() = 0;
+
+  // The rest of the body when all of it is in memory already, so that a
+  // caller can send it with the head in one go; taking it ends the body.
+  // Nothing (and the body unchanged) when it has to be read.
+  virtual std::optional<std::string> take_whole() { return std::nullopt; }
 };
 
 // The outcome of reading a whole body into memory.

@@ -5,6 +5,8 @@
 namespace vesk::transport {
 namespace {
 
+constexpr std::size_t kTypicalFields = 12;
+
 char lower(char c) {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
@@ -17,6 +19,9 @@ bool header_name_equals(std::string_view a, std::string_view b) {
 }
 
 void Headers::add(std::string name, std::string value) {
+  // Most messages carry a handful of fields: room for them at once instead
+  // of growing one by one.
+  if (fields_.capacity() == 0) fields_.reserve(kTypicalFields);
   fields_.push_back(HeaderField{std::move(name), std::move(value)});
 }
 

@@ -36,6 +36,15 @@ class Headers {
   // Removes every field of this name; returns how many were removed.
   std::size_t remove(std::string_view name);
 
+  // Removes every field for which `drop(field)` is true, keeping the order
+  // of the rest.
+  template <class Predicate>
+  std::size_t remove_if(Predicate drop) {
+    return std::erase_if(fields_, drop);
+  }
+
+  void reserve(std::size_t fields) { fields_.reserve(fields); }
+
   // The value of the first field of this name.
   std::optional<std::string_view> get(std::string_view name) const;
 

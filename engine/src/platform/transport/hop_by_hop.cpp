@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace vesk::transport {
 namespace {
@@ -17,19 +16,15 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// The field names listed in every Connection field.
-std::vector<std::string> connection_options(const Headers &headers) {
-  std::vector<std::string> names;
-  for (const auto &value : headers.get_all("Connection")) {
-    std::string_view rest = value;
-    while (!rest.empty()) {
-      const auto comma = rest.find(',');
-      const auto token = trim(rest.substr(0, comma));
-      if (!token.empty()) names.emplace_back(token);
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
+// Whether `name` is one of the comma-separated names in `list`.
+bool lists_name(std::string_view list, std::string_view name) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    const auto token = trim(list.substr(0, comma));
+    if (!token.empty() && header_name_equals(token, name)) return true;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
-  return names;
+  return false;
 }
 
 }  // namespace
@@ -39,18 +34,18 @@ bool is_hop_by_hop(std::string_view name) {
                      [&](std::string_view hop) { return header_name_equals(hop, name); });
 }
 
-Headers end_to_end(const Headers &headers) {
-  const auto named = connection_options(headers);
-  Headers kept;
+Headers end_to_end(Headers headers) {
+  // The names that the Connection fields list, joined by commas.
+  std::string named;
   for (const auto &field : headers) {
-    if (is_hop_by_hop(field.name)) continue;
-    if (std::any_of(named.begin(), named.end(),
-                    [&](const std::string &n) { return header_name_equals(n, field.name); })) {
-      continue;
-    }
-    kept.add(field.name, field.value);
+    if (!header_name_equals(field.name, "Connection")) continue;
+    named += field.value;
+    named += ',';
   }
-  return kept;
+  headers.remove_if([&](const HeaderField &field) {
+    return is_hop_by_hop(field.name) || lists_name(named, field.name);
+  });
+  return headers;
 }
 
 std::string lower_case(std::string_view name) {

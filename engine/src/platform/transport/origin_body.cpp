@@ -32,9 +32,8 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
     const std::size_t size =
         remaining ? std::clamp<std::uint64_t>(*remaining, 1, kPieceSize) : kPieceSize;
     std::string piece(size, '\0');
-    auto &body = parser_->get().body();
-    body.data = piece.data();
-    body.size = size;
+    parser_->body_data = piece.data();
+    parser_->body_room = size;
     connection_->expires_after(read_timeout_);
     const auto ec = co_await connection_->read_some(*parser_);
     if (ec) {
@@ -42,7 +41,8 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
       connection_.reset();
       break;
     }
-    piece.resize(size - parser_->get().body().size);
+    piece.resize(size - parser_->body_room);
+    parser_->body_data = nullptr;
     // A body of unknown length may come in small reads: a piece that waits
     // for the client keeps no more room than it fills.
     if (piece.size() < size / 4) piece.shrink_to_fit();

@@ -7,6 +7,7 @@
 #include "platform/transport/hop_by_hop.h"
 #include "platform/transport/http_error.h"
 #include "platform/transport/origin_body.h"
+#include "platform/transport/string_body.h"
 
 namespace vesk::transport {
 namespace {
@@ -49,17 +50,22 @@ bool expects_body(const std::string &method) {
 // chunks (a body whose length is unknown), or none at all.
 enum class Framing { declared, chunked, none };
 
+// The request's head; its headers are end-to-end already (see send).
 std::string request_head(const OriginRequest &request, const OriginAddress &address,
                          Framing framing) {
-  std::string head = request.method + " " + address.target + " HTTP/1.1\r\n";
-  const auto fields = end_to_end(request.headers);
-  if (!fields.contains("Host")) head += "Host: " + address.authority + "\r\n";
+  const auto &fields = request.headers;
+  std::size_t size = request.method.size() + address.target.size() + address.authority.size() + 64;
+  for (const auto &field : fields) size += field.name.size() + field.value.size() + 4;
+  std::string head;
+  head.reserve(size);
+  head.append(request.method).append(" ").append(address.target).append(" HTTP/1.1\r\n");
+  if (!fields.contains("Host")) head.append("Host: ").append(address.authority).append("\r\n");
   for (const auto &field : fields) {
     if (header_name_equals(field.name, "Expect") ||
         header_name_equals(field.name, "HTTP2-Settings")) {
       continue;
     }
-    head += field.name + ": " + field.value + "\r\n";
+    head.append(field.name).append(": ").append(field.value).append("\r\n");
   }
   if (framing == Framing::chunked) head += "Transfer-Encoding: chunked\r\n";
   if (framing == Framing::none && expects_body(request.method)) head += "Content-Length: 0\r\n";
@@ -142,7 +148,7 @@ asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &con
     if (head_request) parser->skip(true);
     const auto ec = co_await connection.read_header(*parser);
     if (ec) co_return ec;
-    const unsigned status = parser->get().result_int();
+    const unsigned status = parser->status;
     if (status < 100 || status >= 200 || status == 101) co_return ec;
   }
 }
@@ -193,6 +199,7 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
     co_return failure("not an absolute http:// or https:// URL: " + request.url,
                       asio::error::invalid_argument);
   }
+  request.headers = end_to_end(std::move(request.headers));
   auto executor = co_await asio::this_coro::executor;
   OriginPool &pool = OriginPool::of(executor);
   const std::string key = address->origin_key();
@@ -231,17 +238,19 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
       co_return failure(exchange.error.message() + " (" + key + ")", exchange.error);
     }
 
-    auto &head = parser->get();
     OriginAnswer answer;
-    answer.status = head.result_int();
-    answer.reason = std::string(head.reason());
-    Headers received;
-    for (const auto &field : head) {
-      received.add(std::string(field.name_string()), std::string(field.value()));
-    }
-    answer.headers = end_to_end(received);
+    answer.status = parser->status;
+    answer.reason = std::move(parser->reason);
+    answer.headers = end_to_end(std::move(parser->headers));
     if (const auto length = parser->content_length()) answer.content_length = *length;
     const OriginPoolLimits limits = options_.pool;
+    if (connection->holds_rest_of_body(*parser)) {
+      std::string body;
+      if (const auto ec = connection->take_buffered_body(*parser, body)) {
+        co_return failure(ec.message() + " (" + key + ")", ec);
+      }
+      answer.body = StringBody::make(std::move(body));
+    }
     if (parser->is_done()) {
       if (parser->keep_alive()) pool.give_back(std::move(connection), limits, executor);
     } else {

@@ -74,6 +74,23 @@ class StreamConnection final : public OriginConnection {
 
 }  // namespace
 
+bool OriginConnection::holds_rest_of_body(const ResponseParser &parser) const {
+  const auto remaining = parser.content_length_remaining();
+  return !parser.is_done() && remaining && *remaining <= buffer_.size();
+}
+
+boost::system::error_code OriginConnection::take_buffered_body(ResponseParser &parser,
+                                                               std::string &body) {
+  body.assign(*parser.content_length_remaining(), '\0');
+  parser.body_data = body.data();
+  parser.body_room = body.size();
+  boost::system::error_code ec;
+  buffer_.consume(parser.put(buffer_.data(), ec));
+  parser.body_data = nullptr;
+  if (!ec && !parser.is_done()) ec = beast::http::error::partial_message;
+  return ec;
+}
+
 std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::string origin_key) {
   return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
 }

@@ -2,18 +2,15 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/buffer_body.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/transport/response_parser.h"
 #include "platform/transport/stream_types.h"
 
 namespace vesk::transport {
-
-using ResponseParser = boost::beast::http::response_parser<boost::beast::http::buffer_body>;
 
 // One kept-alive HTTP/1.1 connection to an origin, plain or TLS. Used by one
 // request at a time, on the event loop that opened it.
@@ -36,6 +33,13 @@ class OriginConnection {
   // Lets go of the read buffer when it holds no bytes: while the connection
   // sits idle, and between the reads of a body that waits for its client.
   virtual void shed_buffers() = 0;
+
+  // Whether the read buffer holds all that is left of the answer's body, of
+  // declared length: a short answer mostly arrives with its head.
+  bool holds_rest_of_body(const ResponseParser &parser) const;
+  // Parses the rest of the body, all in the buffer (see above), into `body`
+  // without waiting for the origin.
+  boost::system::error_code take_buffered_body(ResponseParser &parser, std::string &body);
 
   // The pool this connection belongs in (scheme, host, port).
   std::string origin_key;

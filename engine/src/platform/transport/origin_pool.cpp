@@ -35,7 +35,8 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
       taken = std::move(connection);
     }
   }
-  if (connections.empty()) idle_.erase(found);
+  // An origin's entry stays while it is empty: under load it empties and
+  // fills many times a second. The sweep removes entries left empty.
   return taken;
 }
 
@@ -59,6 +60,7 @@ void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
 void OriginPool::drop_oldest() {
   auto oldest = idle_.end();
   for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+    if (it->second.empty()) continue;
     if (oldest == idle_.end() ||
         it->second.front()->idle_until < oldest->second.front()->idle_until) {
       oldest = it;

@@ -13,4 +13,10 @@ boost::asio::awaitable<BodyChunk> StringBody::read() {
   co_return chunk;
 }
 
+std::optional<std::string> StringBody::take_whole() {
+  if (delivered_) return std::string();
+  delivered_ = true;
+  return std::move(text_);
+}
+
 }  // namespace vesk::transport

@@ -18,6 +18,7 @@ class StringBody final : public BodySource {
   }
 
   boost::asio::awaitable<BodyChunk> read() override;
+  std::optional<std::string> take_whole() override;
 
  private:
   std::string text_;

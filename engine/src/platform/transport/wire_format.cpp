@@ -31,8 +31,13 @@ void append_fields(std::string &out, const Headers &headers) {
   }
 }
 
-std::string response_head(int version, unsigned status, const Headers &headers) {
-  std::string head = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+std::string response_head(int version, unsigned status, const Headers &headers,
+                          std::size_t body_room) {
+  std::size_t size = 64 + body_room;  // the status line and the blank line, and the body
+  for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
+  std::string head;
+  head.reserve(size);
+  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
   head += std::to_string(status);
   head += ' ';
   const auto known = boost::beast::http::int_to_status(status);

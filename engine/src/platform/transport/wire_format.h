@@ -18,7 +18,9 @@ bool is_valid_field(std::string_view name, std::string_view value);
 void append_fields(std::string &out, const Headers &headers);
 
 // The status line and fields of an answer, up to and including the empty
-// line. `version` is 10 or 11.
-std::string response_head(int version, unsigned status, const Headers &headers);
+// line. `version` is 10 or 11. The string has room for `body_room` more
+// bytes, so that a short body can follow in the same write.
+std::string response_head(int version, unsigned status, const Headers &headers,
+                          std::size_t body_room = 0);
 
 }  // namespace vesk::transport

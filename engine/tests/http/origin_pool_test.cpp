@@ -1,0 +1,61 @@
+#include "platform/transport/origin_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+namespace vesk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connection that is always open and never stale; the pool only keeps it.
+class IdleConnection final : public transport::OriginConnection {
+ public:
+  explicit IdleConnection(std::string key) { origin_key = std::move(key); }
+
+  boost::asio::awaitable<boost::system::error_code> write(std::string_view) override {
+    co_return boost::system::error_code();
+  }
+  boost::asio::awaitable<boost::system::error_code> read_header(
+      transport::ResponseParser &) override {
+    co_return boost::system::error_code();
+  }
+  boost::asio::awaitable<boost::system::error_code> read_some(
+      transport::ResponseParser &) override {
+    co_return boost::system::error_code();
+  }
+  void expires_after(std::chrono::milliseconds) override {}
+  bool is_open() const override { return true; }
+  bool stale() const override { return false; }
+  void shed_buffers() override {}
+};
+
+// An origin whose idle connections are all in use keeps its place in the
+// pool; capping the pool passes over it instead of reading from it.
+TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.per_origin = 1;
+  limits.total = 1;
+  limits.lifetime = 10s;
+
+  pool.give_back(std::make_shared<IdleConnection>("http://a:80"), limits, loop.get_executor());
+  const auto in_use = pool.take("http://a:80", false);
+  ASSERT_NE(in_use, nullptr);
+  const auto b = std::make_shared<IdleConnection>("http://b:80");
+  const auto c = std::make_shared<IdleConnection>("http://c:80");
+  pool.give_back(b, limits, loop.get_executor());
+  pool.give_back(c, limits, loop.get_executor());
+
+  EXPECT_EQ(pool.idle_count(), 1u);
+  EXPECT_EQ(pool.take("http://b:80", false), nullptr);
+  EXPECT_EQ(pool.take("http://c:80", false), c);
+  EXPECT_EQ(pool.take("http://a:80", false), nullptr);
+  pool.give_back(in_use, limits, loop.get_executor());
+  EXPECT_EQ(pool.take("http://a:80", false), in_use);
+}
+
+}  // namespace
+}  // namespace vesk
