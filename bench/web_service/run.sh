@@ -51,11 +51,18 @@ PY
 gzip -9 -k "$work/www/page.html"
 chmod -R a+rX "$work/www"
 "$engine" ca "$work/certs" >/dev/null
-"$engine" server-cert "$work/certs" 127.0.0.1 >/dev/null
+# One certificate for the proxies' listeners and the upstream; a name for the
+# upstream (an address in a certificate is a DNS name to the engine's
+# `server-cert`, which a client checking an address does not accept).
+"$engine" server-cert "$work/certs" 127.0.0.1 localhost >/dev/null
 
 upstream_port=$(free_port)
 upstream_listen="127.0.0.1:$upstream_port"
-[[ $upstream_scheme == https ]] && upstream_listen+=" ssl"
+upstream_url="http://127.0.0.1:$upstream_port/"
+if [[ $upstream_scheme == https ]]; then
+  upstream_listen+=" ssl"
+  upstream_url="https://localhost:$upstream_port/"
+fi
 cat >"$work/upstream.conf" <<CONF
 worker_processes 1;
 pid $work/upstream.pid;
@@ -89,7 +96,7 @@ proxy_block() {  # http-port https-port access-log
       proxy_pass $upstream_scheme://origin;
       proxy_ssl_trusted_certificate $work/certs/root_crt.crt;
       proxy_ssl_verify on;
-      proxy_ssl_name 127.0.0.1;
+      proxy_ssl_name localhost;
       proxy_ssl_session_reuse on;
       proxy_http_version 1.1;
       proxy_set_header Connection "";
@@ -127,7 +134,7 @@ nginx_master=$!
 # The engine finds its trusted roots through OpenSSL's default paths.
 SSL_CERT_FILE="$work/certs/root_crt.crt" "$engine" serve --dynamic \
   --cert "$work/certs/server_crt.crt" --key "$work/certs/server.key" \
-  --proxy "127.0.0.1=$upstream_scheme://127.0.0.1:$upstream_port/" >"$work/engine.out" 2>&1 &
+  --proxy "127.0.0.1=$upstream_url" >"$work/engine.out" 2>&1 &
 pids+=($!)
 engine_pid=$!
 for _ in $(seq 100); do grep -q 'Server started:' "$work/engine.out" && break; sleep 0.1; done
