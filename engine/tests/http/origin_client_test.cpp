@@ -13,12 +13,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "echo_handler.h"
+#include "platform/transport/origin_connector.h"
 #include "platform/transport/string_body.h"
 #include "run_coroutine.h"
 #include "test_server.h"
@@ -190,6 +192,37 @@ boost::asio::awaitable<std::vector<unsigned>> three_requests(std::string url,
     co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
   }
   co_return statuses;
+}
+
+// Opens `count` TLS connections to `url` one after another, each carrying
+// one request (the session tickets of TLS 1.3 come after the handshake);
+// whether each one resumed an earlier session.
+boost::asio::awaitable<std::vector<bool>> tls_connections(std::string url, int count) {
+  auto executor = co_await boost::asio::this_coro::executor;
+  const transport::OriginConnector connector(transport::Deadlines{}, {}, nullptr);
+  const auto address = transport::parse_origin_url(url);
+  std::vector<bool> resumed;
+  for (int i = 0; i < count; ++i) {
+    auto connected = co_await connector.connect_tls(executor, *address);
+    if (!connected.stream) {
+      ADD_FAILURE() << connected.error;
+      break;
+    }
+    auto &stream = *connected.stream;
+    resumed.push_back(SSL_session_reused(stream.native_handle()) == 1);
+    const std::string request = "GET / HTTP/1.1\r\nHost: " + address->authority + "\r\n\r\n";
+    co_await boost::asio::async_write(stream, boost::asio::buffer(request),
+                                      boost::asio::as_tuple(boost::asio::use_awaitable));
+    std::array<char, 4096> answer;
+    co_await stream.async_read_some(boost::asio::buffer(answer),
+                                    boost::asio::as_tuple(boost::asio::use_awaitable));
+  }
+  co_return resumed;
+}
+
+TEST_F(OriginClientTest, ANewConnectionResumesTheOriginsTlsSession) {
+  const auto resumed = run_coroutine(tls_connections(server_.url(true, "/"), 3));
+  EXPECT_EQ(resumed, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(OriginClientTest, KeepsTheConnectionAlive) {

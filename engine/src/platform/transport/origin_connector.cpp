@@ -17,6 +17,7 @@
 #include "platform/transport/http_error.h"
 #include "platform/transport/system_lookup.h"
 #include "platform/transport/tls_context.h"
+#include "platform/transport/tls_session_cache.h"
 
 namespace vesk::transport {
 namespace {
@@ -159,6 +160,7 @@ asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_
     SSL_set_tlsext_host_name(ssl, address.host.c_str());
     SSL_set1_host(ssl, address.host.c_str());
   }
+  resume_client_session(ssl, address.origin_key());
   // The connect deadline covers the handshake too.
   stream.next_layer().expires_after(deadlines_.upstream_connect);
   auto [handshake_error] = co_await stream.async_handshake(ssl::stream_base::client, kTuple);

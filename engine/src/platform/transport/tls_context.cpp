@@ -4,6 +4,8 @@
 
 #include <boost/asio/ssl/context.hpp>
 
+#include "platform/transport/tls_session_cache.h"
+
 namespace vesk::transport {
 namespace {
 
@@ -44,6 +46,7 @@ std::shared_ptr<boost::asio::ssl::context> make_client_tls_context() {
   namespace ssl = boost::asio::ssl;
   auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
   SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+  keep_client_sessions(context->native_handle());
   context->set_default_verify_paths();
   context->set_verify_mode(ssl::verify_peer);
   return context;

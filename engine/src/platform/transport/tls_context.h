@@ -17,7 +17,8 @@ std::shared_ptr<boost::asio::ssl::context> make_server_tls_context();
 // The TLS client context of connections to origins: TLS 1.2 and later,
 // certificates verified against the system's trusted roots (OpenSSL's
 // default paths, so SSL_CERT_FILE and SSL_CERT_DIR apply); each connection
-// adds the host name to check and its ALPN offer.
+// adds the host name to check and its ALPN offer. Connections resume the
+// sessions their origins gave before (see tls_session_cache.h).
 std::shared_ptr<boost::asio::ssl::context> make_client_tls_context();
 
 // Installs the server-side ALPN choice on `context`: "h2" when the client
