@@ -55,14 +55,19 @@ wait_port() { for _ in $(seq 200); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/n
 # of "a proxy" covers (nginx is a master and its workers).
 family() { echo "$@" $(pgrep -P "$1" || true); }
 
-# Peak resident memory of the family, in KiB.
-peak_rss() {
-  local total=0 pid
+# family_sum FILE AWK-PROGRAM PID...: the sum over the family of the number
+# the program prints from /proc/PID/FILE (0 for a process gone meanwhile).
+family_sum() {
+  local file=$1 program=$2 total=0 pid
+  shift 2
   for pid in $(family "$@"); do
-    total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)))
+    total=$((total + $(awk "$program" "/proc/$pid/$file" 2>/dev/null || echo 0)))
   done
   echo "$total"
 }
+
+# Peak resident memory of the family, in KiB.
+peak_rss() { family_sum status '/VmHWM/ {print $2}' "$@"; }
 
 # Starts a new peak (VmHWM) for the family, so that a measurement reports
 # its own peak.
@@ -72,10 +77,4 @@ reset_peak() {
 }
 
 # CPU time (clock ticks, user and system) of the family so far.
-cpu_ticks() {
-  local total=0 pid
-  for pid in $(family "$@"); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
+cpu_ticks() { family_sum stat '{print $14 + $15}' "$@"; }

@@ -43,8 +43,6 @@ class Headers {
     return std::erase_if(fields_, drop);
   }
 
-  void reserve(std::size_t fields) { fields_.reserve(fields); }
-
   // The value of the first field of this name.
   std::optional<std::string_view> get(std::string_view name) const;
 

@@ -17,7 +17,8 @@ using Session = std::unique_ptr<SSL_SESSION, SessionFree>;
 // The newest session of each origin.
 class SessionCache {
  public:
-  Session take_copy(const std::string &origin) {
+  // The session kept for `origin`, with a reference of the caller's own.
+  Session share(const std::string &origin) {
     std::lock_guard lock(mutex_);
     const auto found = sessions_.find(origin);
     if (found == sessions_.end()) return nullptr;
@@ -89,7 +90,7 @@ void resume_client_session(SSL *ssl, const std::string &origin) {
       static_cast<SessionCache *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), cache_index()));
   if (cache == nullptr) return;
   SSL_set_ex_data(ssl, origin_index(), new std::string(origin));
-  if (const Session session = cache->take_copy(origin)) SSL_set_session(ssl, session.get());
+  if (const Session session = cache->share(origin)) SSL_set_session(ssl, session.get());
 }
 
 }  // namespace vesk::transport
