@@ -14,6 +14,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -482,6 +483,63 @@ TEST(OriginClient, HandsOnTheAnswersFieldsInOrderWithoutHopByHopOnes) {
                                                        {"set-cookie", "b=2"},
                                                        {"Content-Length", "2"}}));
   EXPECT_EQ(result.body, "ok");
+}
+
+// The sizes of the pieces an answer's body came in; the first read waits
+// `settle` first, so whatever the origin sends at once has arrived.
+struct Pieces {
+  std::vector<std::size_t> sizes;
+  std::string body;
+  bool ok = false;
+};
+
+boost::asio::awaitable<Pieces> read_pieces(transport::OriginRequest request,
+                                           std::chrono::milliseconds settle) {
+  Pieces pieces;
+  transport::OriginAnswer answer = co_await client().send(std::move(request));
+  if (!answer.ok() || !answer.body) co_return pieces;
+  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, settle);
+  co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  for (;;) {
+    transport::BodyChunk chunk = co_await answer.body->read();
+    if (chunk.error) co_return pieces;
+    if (chunk.end) break;
+    pieces.sizes.push_back(chunk.data.size());
+    pieces.body += chunk.data;
+  }
+  pieces.ok = true;
+  co_return pieces;
+}
+
+// A client that writes each piece as it comes gets pieces as large as it
+// asks for, over TLS too, where each read opens one record; one that queues
+// them gets small ones.
+TEST_F(OriginClientTest, BodyPiecesAreAsLargeAsTheClientAsks) {
+  for (bool tls : {false, true}) {
+    for (std::size_t largest : {transport::kQueuedBodyPiece, transport::kWrittenBodyPiece}) {
+      SCOPED_TRACE((tls ? "tls, pieces of " : "plain, pieces of ") + std::to_string(largest));
+      transport::OriginRequest request;
+      request.url = server_.url(tls, "/big");
+      request.largest_body_piece = largest;
+      const Pieces pieces = run_coroutine(read_pieces(request, 100ms));
+      ASSERT_TRUE(pieces.ok);
+      EXPECT_EQ(pieces.body, big_answer_body());
+      EXPECT_EQ(*std::max_element(pieces.sizes.begin(), pieces.sizes.end()), largest);
+    }
+  }
+}
+
+// Room left in a piece does not make it wait for bytes the origin has not
+// sent yet.
+TEST(OriginClient, HandsOnWhatHasArrivedWithoutWaitingToFillAPiece) {
+  CannedUpstream upstream({"HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + std::string(100, 'a'),
+                           std::string(200, 'b')});
+  transport::OriginRequest request;
+  request.url = upstream.url();
+  request.largest_body_piece = transport::kWrittenBodyPiece;
+  const Pieces pieces = run_coroutine(read_pieces(request, 0ms));
+  ASSERT_TRUE(pieces.ok);
+  EXPECT_EQ(pieces.sizes, (std::vector<std::size_t>{100, 200}));
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ class IdleConnection final : public transport::OriginConnection {
   boost::asio::awaitable<boost::system::error_code> write(std::string_view) override {
     co_return boost::system::error_code();
   }
-  boost::asio::awaitable<boost::system::error_code> read_header(
-      transport::ResponseParser &) override {
+  boost::asio::awaitable<boost::system::error_code> read_header(transport::ResponseParser &,
+                                                                std::size_t) override {
     co_return boost::system::error_code();
   }
-  boost::asio::awaitable<boost::system::error_code> read_some(
-      transport::ResponseParser &) override {
+  boost::asio::awaitable<boost::system::error_code> read_some(transport::ResponseParser &,
+                                                              std::size_t) override {
     co_return boost::system::error_code();
   }
+  bool has_bytes_at_hand() const override { return false; }
   void expires_after(std::chrono::milliseconds) override {}
   bool is_open() const override { return true; }
   bool stale() const override { return false; }

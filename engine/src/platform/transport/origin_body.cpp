@@ -5,21 +5,13 @@
 #include <string>
 
 namespace vesk::transport {
-namespace {
-
-// The most one read hands on. A body of declared length gets pieces no
-// larger than what is left of it: most answers are small. Each piece in
-// flight is memory held for a client: with hundreds of HTTP/2 streams in
-// flight, pieces of 64 KiB were most of the engine's peak memory.
-constexpr std::size_t kPieceSize = 16 * 1024;
-
-}  // namespace
 
 OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
-                       std::unique_ptr<ResponseParser> parser,
+                       std::unique_ptr<ResponseParser> parser, std::size_t largest_piece,
                        std::chrono::milliseconds read_timeout, GiveBack give_back)
     : connection_(std::move(connection)),
       parser_(std::move(parser)),
+      largest_piece_(largest_piece),
       read_timeout_(read_timeout),
       give_back_(std::move(give_back)) {}
 
@@ -27,15 +19,22 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
   while (!end_ && !error_) {
     // The parser writes straight into the piece that is handed on, so that
     // the body is not copied once more and nothing stays allocated here
-    // while the piece waits for the client.
+    // while the piece waits for the client. A body of declared length gets
+    // pieces no larger than what is left of it: most answers are small.
     const auto remaining = parser_->content_length_remaining();
     const std::size_t size =
-        remaining ? std::clamp<std::uint64_t>(*remaining, 1, kPieceSize) : kPieceSize;
+        remaining ? std::clamp<std::uint64_t>(*remaining, 1, largest_piece_) : largest_piece_;
     std::string piece(size, '\0');
     parser_->body_data = piece.data();
     parser_->body_room = size;
-    connection_->expires_after(read_timeout_);
-    const auto ec = co_await connection_->read_some(*parser_);
+    // The piece takes what has arrived by now: only its first read waits
+    // for the origin, so a slow origin's bytes are not held back.
+    boost::system::error_code ec;
+    do {
+      connection_->expires_after(read_timeout_);
+      ec = co_await connection_->read_some(*parser_, parser_->body_room);
+    } while (!ec && !parser_->is_done() && parser_->body_room > 0 &&
+             connection_->has_bytes_at_hand());
     if (ec) {
       error_ = ec;
       connection_.reset();

@@ -16,14 +16,17 @@ class OriginBody final : public BodySource {
  public:
   using GiveBack = std::function<void(std::shared_ptr<OriginConnection>)>;
 
+  // Pieces are at most `largest_piece` bytes (see OriginRequest).
   OriginBody(std::shared_ptr<OriginConnection> connection, std::unique_ptr<ResponseParser> parser,
-             std::chrono::milliseconds read_timeout, GiveBack give_back);
+             std::size_t largest_piece, std::chrono::milliseconds read_timeout,
+             GiveBack give_back);
 
   boost::asio::awaitable<BodyChunk> read() override;
 
  private:
   std::shared_ptr<OriginConnection> connection_;
   std::unique_ptr<ResponseParser> parser_;
+  std::size_t largest_piece_;
   std::chrono::milliseconds read_timeout_;
   GiveBack give_back_;
   bool end_ = false;

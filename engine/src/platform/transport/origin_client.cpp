@@ -140,13 +140,14 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
 // dropped: the caller gets only the final answer).
 asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &connection,
                                                            std::unique_ptr<ResponseParser> &parser,
-                                                           bool head_request) {
+                                                           bool head_request,
+                                                           std::size_t room) {
   for (;;) {
     parser = std::make_unique<ResponseParser>();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(boost::none);
     if (head_request) parser->skip(true);
-    const auto ec = co_await connection.read_header(*parser);
+    const auto ec = co_await connection.read_header(*parser, room);
     if (ec) co_return ec;
     const unsigned status = parser->status;
     if (status < 100 || status >= 200 || status == 101) co_return ec;
@@ -226,7 +227,8 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
     std::unique_ptr<ResponseParser> parser;
     if (!exchange.error) {
       connection->expires_after(deadlines.upstream_answer_head);
-      exchange.error = co_await read_final_head(*connection, parser, request.method == "HEAD");
+      exchange.error = co_await read_final_head(*connection, parser, request.method == "HEAD",
+                                               request.largest_body_piece);
     }
     if (exchange.error) {
       // A kept-alive connection the origin closed meanwhile: once more on a
@@ -255,7 +257,8 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
       if (parser->keep_alive()) pool.give_back(std::move(connection), limits, executor);
     } else {
       answer.body = std::make_shared<OriginBody>(
-          std::move(connection), std::move(parser), deadlines.upstream_body,
+          std::move(connection), std::move(parser), request.largest_body_piece,
+          deadlines.upstream_body,
           [&pool, limits, executor](std::shared_ptr<OriginConnection> done) {
             pool.give_back(std::move(done), limits, executor);
           });

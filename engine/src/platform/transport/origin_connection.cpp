@@ -8,6 +8,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
+#include <type_traits>
 
 namespace vesk::transport {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-// Room for one read: an answer head, or one piece of a body (as large as
-// the pieces that the body hands on, see origin_body.cpp).
+// Room for one read: an answer head, or a piece of a body (a body's reads
+// may ask for more, see OriginRequest::largest_body_piece).
 constexpr std::size_t kReadRoom = 16 * 1024;
 
 template <class Stream>
@@ -34,17 +35,34 @@ class StreamConnection final : public OriginConnection {
     co_return ec;
   }
 
-  asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser) override {
-    if (buffer_.capacity() < kReadRoom) buffer_.reserve(kReadRoom);
+  asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,
+                                                         std::size_t room) override {
+    make_room(room);
     auto [ec, n] = co_await beast::http::async_read_header(stream_, buffer_, parser, kTuple);
     co_return ec;
   }
 
-  asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) override {
-    if (buffer_.capacity() < kReadRoom) buffer_.reserve(kReadRoom);
+  asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser,
+                                                       std::size_t room) override {
+    make_room(room);
     auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
     if (ec == beast::http::error::need_buffer) ec = {};
     co_return ec;
+  }
+
+  bool has_bytes_at_hand() const override {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      // A TLS read opens one record at a time: what else has come waits in
+      // OpenSSL or in the socket.
+      auto &stream = const_cast<Stream &>(stream_);
+      SSL *ssl = stream.native_handle();
+      if (SSL_pending(ssl) > 0 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0) return true;
+      boost::system::error_code ec;
+      return beast::get_lowest_layer(stream).socket().available(ec) > 0 && !ec;
+    } else {
+      // A plain read takes all the socket holds, up to its room.
+      return false;
+    }
   }
 
   void expires_after(std::chrono::milliseconds timeout) override {
@@ -69,6 +87,13 @@ class StreamConnection final : public OriginConnection {
   }
 
  private:
+  void make_room(std::size_t room) {
+    // A TLS read opens one record, which the least room holds: more would
+    // only be memory held.
+    if (std::is_same_v<Stream, TlsStream> || room < kReadRoom) room = kReadRoom;
+    if (buffer_.capacity() < room) buffer_.reserve(room);
+  }
+
   Stream stream_;
 };
 

@@ -19,10 +19,20 @@ class OriginConnection {
   virtual ~OriginConnection() = default;
 
   virtual boost::asio::awaitable<boost::system::error_code> write(std::string_view bytes) = 0;
-  virtual boost::asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser) = 0;
+  // The reads take up to about `room` bytes at once (at least the room an
+  // answer's head needs): what follows a head is the start of its body.
+  virtual boost::asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,
+                                                                        std::size_t room) = 0;
   // Reads and parses what has arrived; the body bytes land in the parser's
   // buffer. "need_buffer" is no failure.
-  virtual boost::asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser) = 0;
+  virtual boost::asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser,
+                                                                      std::size_t room) = 0;
+  // Whether bytes of the answer have arrived that no read has taken yet, so
+  // that the next read need not wait for the origin. (What a read leaves in
+  // the read buffer is framing it cannot parse without more.) Never on a
+  // plain connection, whose reads take all there is up to their room. At
+  // most one system call.
+  virtual bool has_bytes_at_hand() const = 0;
 
   // Deadline of every operation from now on.
   virtual void expires_after(std::chrono::milliseconds timeout) = 0;

@@ -8,8 +8,21 @@
 
 #include "platform/transport/body_source.h"
 #include "platform/transport/headers.h"
+#include "platform/transport/http_version.h"
 
 namespace vesk::transport {
+
+// The largest piece an answer's body hands on at once, by the client that
+// takes it. An HTTP/1 connection writes each piece as it comes: large pieces
+// mean fewer reads and writes, and over TLS several records leave in one
+// transmission. An HTTP/2 stream may queue its pieces under flow control,
+// and with hundreds of streams in flight each piece is memory held.
+inline constexpr std::size_t kWrittenBodyPiece = 64 * 1024;
+inline constexpr std::size_t kQueuedBodyPiece = 16 * 1024;
+
+constexpr std::size_t body_piece_for(HttpVersion client) {
+  return client == HttpVersion::http_2 ? kQueuedBodyPiece : kWrittenBodyPiece;
+}
 
 // A request for the OriginClient.
 struct OriginRequest {
@@ -25,6 +38,9 @@ struct OriginRequest {
   // Streamed up as it is read; null for none. Without a Content-Length
   // field an HTTP/1.1 origin gets it chunked.
   std::shared_ptr<BodySource> body;
+  // See body_piece_for(); pieces of an answer from an HTTP/2 origin are its
+  // DATA frames.
+  std::size_t largest_body_piece = kQueuedBodyPiece;
 };
 
 // An origin's answer while it streams: the head is complete, the body
