@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 
@@ -38,11 +39,11 @@ class CorkedSocket {
   boost::asio::ip::tcp::socket &socket_;
 };
 
-template <class Stream>
+template <class Stream, class Buffers>
 boost::asio::awaitable<boost::system::error_code> write_piece(Stream &stream,
-                                                              boost::asio::const_buffer piece) {
+                                                              const Buffers &piece) {
   if constexpr (std::is_same_v<Stream, TlsStream>) {
-    if (piece.size() > kTlsRecordData) {
+    if (boost::asio::buffer_size(piece) > kTlsRecordData) {
       CorkedSocket corked(boost::beast::get_lowest_layer(stream).socket());
       co_return co_await write_all(stream, piece);
     }
@@ -72,17 +73,17 @@ boost::asio::awaitable<bool> write_h1_answer(Stream &stream, std::string head, B
       co_return false;
     }
     if (chunk.end) break;
+    tcp.expires_after(write_deadline);
     if (framing == H1Framing::chunked) {
       append_chunk(pending, chunk.data);
+      if (co_await write_piece(stream, boost::asio::buffer(pending))) co_return false;
     } else if (pending.empty()) {
-      tcp.expires_after(write_deadline);
       if (co_await write_piece(stream, boost::asio::buffer(chunk.data))) co_return false;
-      continue;
     } else {
-      pending += chunk.data;
+      // The head goes with the first piece, gathered rather than copied.
+      const std::array parts{boost::asio::buffer(pending), boost::asio::buffer(chunk.data)};
+      if (co_await write_piece(stream, parts)) co_return false;
     }
-    tcp.expires_after(write_deadline);
-    if (co_await write_piece(stream, boost::asio::buffer(pending))) co_return false;
     pending.clear();
   }
   if (framing == H1Framing::chunked) pending += kLastChunk;
