@@ -43,7 +43,7 @@ TEST_P(SilentUpstream, EndsInAnErrorOrACutAnswerAndTheNextRequestIsServed) {
   const auto &param = GetParam();
   const auto &pki = TestPki::get();
   MisbehavingPeer::Options peer_options{param.behaviour, {}, {}, param.answer_start};
-  if (param.behaviour == Misbehaviour::silent_after_tls) {
+  if (param.scheme == "https" && param.behaviour != Misbehaviour::silent) {
     peer_options.certificate = pki.certificates.leaf_cert;
     peer_options.key = pki.certificates.leaf_key;
   }
@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "timeout"},
         // Starts the answer and stops sending: the upstream body deadline.
         SilentUpstreamCase{"body_stalls", Misbehaviour::stall_after_answer_start, "http",
+                           "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", 200, "first"},
+        SilentUpstreamCase{"tls_body_stalls", Misbehaviour::stall_after_answer_start, "https",
                            "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst", 200, "first"}),
     [](const auto &info) { return info.param.name; });
 

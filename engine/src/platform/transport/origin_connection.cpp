@@ -51,14 +51,10 @@ class StreamConnection final : public OriginConnection {
   }
 
   bool has_bytes_at_hand() const override {
-    if constexpr (std::is_same_v<Stream, TlsStream>) {
+    if constexpr (std::is_same_v<Stream, OriginTlsStream>) {
       // A TLS read opens one record at a time: what else has come waits in
       // OpenSSL or in the socket.
-      auto &stream = const_cast<Stream &>(stream_);
-      SSL *ssl = stream.native_handle();
-      if (SSL_pending(ssl) > 0 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0) return true;
-      boost::system::error_code ec;
-      return beast::get_lowest_layer(stream).socket().available(ec) > 0 && !ec;
+      return stream_.has_bytes_at_hand();
     } else {
       // A plain read takes all the socket holds, up to its room.
       return false;
@@ -90,7 +86,7 @@ class StreamConnection final : public OriginConnection {
   void make_room(std::size_t room) {
     // A TLS read opens one record, which the least room holds: more would
     // only be memory held.
-    if (std::is_same_v<Stream, TlsStream> || room < kReadRoom) room = kReadRoom;
+    if (std::is_same_v<Stream, OriginTlsStream> || room < kReadRoom) room = kReadRoom;
     if (buffer_.capacity() < room) buffer_.reserve(room);
   }
 
@@ -120,8 +116,10 @@ std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::
   return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
 }
 
-std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key) {
-  return std::make_shared<StreamConnection<TlsStream>>(std::move(stream), std::move(origin_key));
+std::shared_ptr<OriginConnection> make_origin_connection(OriginTlsStream stream,
+                                                         std::string origin_key) {
+  return std::make_shared<StreamConnection<OriginTlsStream>>(std::move(stream),
+                                                             std::move(origin_key));
 }
 
 }  // namespace vesk::transport

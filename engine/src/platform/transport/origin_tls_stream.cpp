@@ -1,0 +1,221 @@
+#include "platform/transport/origin_tls_stream.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <sys/socket.h>
+
+#include <boost/asio/ssl/error.hpp>
+#include <boost/beast/core/error.hpp>
+#include <cerrno>
+#include <stdexcept>
+
+namespace vesk::transport {
+namespace {
+
+namespace asio = boost::asio;
+using State = OriginTlsStream::State;
+
+// OpenSSL's own socket BIO writes with write(), which raises SIGPIPE on a
+// connection the origin has closed; this one sends without signals and
+// never blocks.
+int socket_read(BIO *bio, char *data, std::size_t length, std::size_t *read) {
+  auto *state = static_cast<State *>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  const ssize_t received = ::recv(state->socket.native_handle(), data, length, MSG_DONTWAIT);
+  if (received > 0) {
+    *read = static_cast<std::size_t>(received);
+    return 1;
+  }
+  if (received == 0) {
+    BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
+  } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    BIO_set_retry_read(bio);
+  } else {
+    state->socket_error = errno;
+  }
+  return 0;
+}
+
+int socket_write(BIO *bio, const char *data, std::size_t length, std::size_t *written) {
+  auto *state = static_cast<State *>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  const ssize_t sent =
+      ::send(state->socket.native_handle(), data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent >= 0) {
+    *written = static_cast<std::size_t>(sent);
+    return 1;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    BIO_set_retry_write(bio);
+  } else {
+    state->socket_error = errno;
+  }
+  return 0;
+}
+
+long socket_control(BIO *bio, int command, long, void *) {
+  switch (command) {
+    case BIO_CTRL_FLUSH:
+      return 1;
+    case BIO_CTRL_EOF:
+      return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+BIO_METHOD *socket_method() {
+  static BIO_METHOD *const method = [] {
+    BIO_METHOD *made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "origin socket");
+    if (made == nullptr || BIO_meth_set_read_ex(made, socket_read) != 1 ||
+        BIO_meth_set_write_ex(made, socket_write) != 1 ||
+        BIO_meth_set_ctrl(made, socket_control) != 1) {
+      throw std::runtime_error("cannot set up the TLS socket I/O of origin connections");
+    }
+    return made;
+  }();
+  return method;
+}
+
+}  // namespace
+
+State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
+    : socket(std::move(connected)),
+      reading_(socket.get_executor()),
+      writing_(socket.get_executor()) {
+  ssl = SSL_new(context.native_handle());
+  BIO *bio = ssl == nullptr ? nullptr : BIO_new(socket_method());
+  if (bio == nullptr) {
+    const boost::system::error_code ec(static_cast<int>(ERR_get_error()),
+                                       asio::error::get_ssl_category());
+    SSL_free(ssl);
+    throw boost::system::system_error(ec, "cannot make a TLS connection");
+  }
+  BIO_set_data(bio, this);
+  BIO_set_init(bio, 1);
+  SSL_set_bio(ssl, bio, bio);
+  // Partial writes let a write hand over what the socket took; buffers are
+  // released whenever no bytes wait in them; a read takes all the socket
+  // holds (up to a record buffer), not one record header at a time.
+  SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                        SSL_MODE_RELEASE_BUFFERS);
+  SSL_set_read_ahead(ssl, 1);
+  SSL_set_connect_state(ssl);
+}
+
+State::~State() {
+  SSL_free(ssl);
+}
+
+TlsStep State::step_after(int result) {
+  if (result > 0) return {};
+  using boost::system::error_code;
+  switch (SSL_get_error(ssl, result)) {
+    case SSL_ERROR_WANT_READ:
+      return {{}, asio::socket_base::wait_read, false};
+    case SSL_ERROR_WANT_WRITE:
+      return {{}, asio::socket_base::wait_write, false};
+    case SSL_ERROR_ZERO_RETURN:
+      return {asio::error::eof};
+    case SSL_ERROR_SYSCALL:
+      if (socket_error != 0) return {error_code(socket_error, boost::system::system_category())};
+      return {asio::ssl::error::stream_truncated};
+    case SSL_ERROR_SSL: {
+      const unsigned long failure = ERR_get_error();
+      // The origin closed the connection without ending TLS.
+      if (ERR_GET_REASON(failure) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+        return {asio::ssl::error::stream_truncated};
+      }
+      return {error_code(static_cast<int>(failure), asio::error::get_ssl_category())};
+    }
+    default:
+      return {asio::ssl::error::unspecified_system_error};
+  }
+}
+
+boost::system::error_code State::end_wait(Direction way, boost::system::error_code ec) {
+  Waiter &done = waiter(way);
+  done.waiting = false;
+  if (done.armed) {
+    done.armed = false;
+    done.timer.cancel();
+  }
+  if (done.timed_out) {
+    done.timed_out = false;
+    return boost::beast::error::timeout;
+  }
+  return ec;
+}
+
+void State::set_deadline(Clock::time_point deadline) {
+  deadline_ = deadline;
+  if (reading_.waiting) arm(Direction::read);
+  if (writing_.waiting) arm(Direction::write);
+}
+
+void State::arm(Direction way) {
+  Waiter &armed = waiter(way);
+  ++armed.generation;
+  if (deadline_ == Clock::time_point::max()) {
+    if (armed.armed) {
+      armed.armed = false;
+      armed.timer.cancel();
+    }
+    return;
+  }
+  armed.armed = true;
+  armed.timer.expires_at(deadline_);
+  armed.timer.async_wait(
+      [weak = weak_from_this(), way, generation = armed.generation](boost::system::error_code ec) {
+        if (ec) return;
+        const auto state = weak.lock();
+        if (!state) return;
+        Waiter &late = state->waiter(way);
+        // A wait that has ended, or a deadline moved since, is not this one's.
+        if (!late.waiting || late.generation != generation) return;
+        late.armed = false;
+        late.timed_out = true;
+        boost::system::error_code ignored;
+        state->socket.close(ignored);
+      });
+}
+
+OriginTlsStream::OriginTlsStream(TcpStream tcp, asio::ssl::context &context)
+    : state_(std::make_shared<State>(tcp.release_socket(), context)) {}
+
+OriginTlsStream::executor_type OriginTlsStream::get_executor() const noexcept {
+  return state_->socket.get_executor();
+}
+
+SSL *OriginTlsStream::native_handle() const noexcept {
+  return state_->ssl;
+}
+
+asio::ip::tcp::socket &OriginTlsStream::socket() noexcept {
+  return state_->socket;
+}
+
+const asio::ip::tcp::socket &OriginTlsStream::socket() const noexcept {
+  return state_->socket;
+}
+
+void OriginTlsStream::expires_after(Clock::duration timeout) {
+  state_->set_deadline(Clock::now() + timeout);
+}
+
+void OriginTlsStream::expires_never() {
+  state_->set_deadline(Clock::time_point::max());
+}
+
+bool OriginTlsStream::has_bytes_at_hand() const {
+  if (SSL_has_pending(state_->ssl) == 1) return true;
+  boost::system::error_code ec;
+  return state_->socket.available(ec) > 0 && !ec;
+}
+
+void beast_close_socket(OriginTlsStream &stream) {
+  boost::system::error_code ignored;
+  stream.socket().close(ignored);
+}
+
+}  // namespace vesk::transport

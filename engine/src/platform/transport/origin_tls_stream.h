@@ -1,0 +1,244 @@
+#pragma once
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/compose.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/system/error_code.hpp>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include "platform/transport/stream_types.h"
+
+namespace vesk::transport {
+
+// What an operation does next after one OpenSSL call.
+struct TlsStep {
+  boost::system::error_code error;
+  // Wait for the socket this way, then call again (when not `done`).
+  boost::asio::socket_base::wait_type wait = boost::asio::socket_base::wait_read;
+  bool done = true;
+};
+
+// A TLS client connection to an origin on which OpenSSL reads and writes the
+// socket itself. Asio's TLS stream passes every byte through two buffers of
+// its own and a BIO pair, about 70 KiB held for the connection's whole life;
+// here a connection holds OpenSSL's record buffers only while bytes wait in
+// them, and received bytes are decrypted straight from the socket's read.
+//
+// It is an Asio stream (async_read_some, async_write_some) and its own lowest
+// layer: socket(), and a deadline like beast::tcp_stream's, which ends an
+// operation still waiting for the socket with beast::error::timeout and
+// closes the connection. One read and one write may be in flight at once.
+class OriginTlsStream {
+ public:
+  using executor_type = boost::asio::any_io_executor;
+  using Clock = std::chrono::steady_clock;
+
+  // Takes over the connected socket; the handshake comes next.
+  OriginTlsStream(TcpStream tcp, boost::asio::ssl::context &context);
+
+  executor_type get_executor() const noexcept;
+  SSL *native_handle() const noexcept;
+  boost::asio::ip::tcp::socket &socket() noexcept;
+  const boost::asio::ip::tcp::socket &socket() const noexcept;
+
+  // Deadline of every operation from now on, also of one waiting now.
+  void expires_after(Clock::duration timeout);
+  void expires_never();
+
+  // Whether bytes have arrived that no read has taken: records OpenSSL
+  // holds, or bytes in the socket. At most one system call.
+  bool has_bytes_at_hand() const;
+
+  template <class Token>
+  auto async_handshake(Token &&token);
+  template <class MutableBuffers, class Token>
+  auto async_read_some(const MutableBuffers &buffers, Token &&token);
+  template <class ConstBuffers, class Token>
+  auto async_write_some(const ConstBuffers &buffers, Token &&token);
+  // Sends the close_notify alert; the origin's answer to it is not awaited.
+  template <class Token>
+  auto async_shutdown(Token &&token);
+
+  // An operation's deadline is that of its direction.
+  enum class Direction { read, write };
+  class State;
+
+ private:
+  template <Direction Way, bool CarriesBytes, class Attempt>
+  class Operation;
+
+  std::shared_ptr<State> state_;
+};
+
+class OriginTlsStream::State : public std::enable_shared_from_this<OriginTlsStream::State> {
+ public:
+  State(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context &context);
+  ~State();
+  State(const State &) = delete;
+  State &operator=(const State &) = delete;
+
+  // Reads the outcome of an OpenSSL call that returned `result`.
+  TlsStep step_after(int result);
+  // Waits for the socket under the deadline, then calls `handler`.
+  template <class Handler>
+  void wait(Direction way, boost::asio::socket_base::wait_type type, Handler &&handler);
+  // The error a finished wait ends the operation with, if any.
+  boost::system::error_code end_wait(Direction way, boost::system::error_code ec);
+  void set_deadline(Clock::time_point deadline);
+
+  boost::asio::ip::tcp::socket socket;
+  SSL *ssl = nullptr;
+  // The errno of the socket call that failed last (OpenSSL keeps none).
+  int socket_error = 0;
+
+ private:
+  struct Waiter {
+    explicit Waiter(const executor_type &executor) : timer(executor) {}
+    boost::asio::steady_timer timer;
+    unsigned generation = 0;
+    bool waiting = false;
+    bool armed = false;
+    bool timed_out = false;
+  };
+  Waiter &waiter(Direction way) { return way == Direction::read ? reading_ : writing_; }
+  void arm(Direction way);
+
+  Clock::time_point deadline_ = Clock::time_point::max();
+  Waiter reading_;
+  Waiter writing_;
+};
+
+// One OpenSSL call, repeated after each wait for the socket until it is done.
+// Never completes inside the call that starts it.
+template <OriginTlsStream::Direction Way, bool CarriesBytes, class Attempt>
+class OriginTlsStream::Operation {
+ public:
+  Operation(std::shared_ptr<State> state, Attempt attempt)
+      : state_(std::move(state)), attempt_(std::move(attempt)) {}
+
+  template <class Self>
+  void operator()(Self &self, boost::system::error_code ec = {}) {
+    switch (phase_) {
+      case Phase::posted:
+        return finish(self, result_, bytes_);
+      case Phase::waiting:
+        if (auto failure = state_->end_wait(Way, ec)) return finish(self, failure, 0);
+        break;
+      case Phase::started:
+        break;
+    }
+    std::size_t bytes = 0;
+    ERR_clear_error();
+    state_->socket_error = 0;
+    const int result = attempt_(state_->ssl, bytes);
+    const TlsStep step = state_->step_after(result);
+    if (!step.done) {
+      phase_ = Phase::waiting;
+      state_->wait(Way, step.wait, std::move(self));
+      return;
+    }
+    if (phase_ == Phase::started) {
+      // Done at once: the handler runs later, as after any wait.
+      phase_ = Phase::posted;
+      result_ = step.error;
+      bytes_ = bytes;
+      boost::asio::post(std::move(self));
+      return;
+    }
+    finish(self, step.error, bytes);
+  }
+
+ private:
+  enum class Phase { started, waiting, posted };
+
+  template <class Self>
+  void finish(Self &self, boost::system::error_code ec, std::size_t bytes) {
+    if constexpr (CarriesBytes) {
+      self.complete(ec, bytes);
+    } else {
+      self.complete(ec);
+    }
+  }
+
+  std::shared_ptr<State> state_;
+  Attempt attempt_;
+  Phase phase_ = Phase::started;
+  boost::system::error_code result_;
+  std::size_t bytes_ = 0;
+};
+
+template <class Handler>
+void OriginTlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type type,
+                                  Handler &&handler) {
+  waiter(way).waiting = true;
+  arm(way);
+  socket.async_wait(type, std::forward<Handler>(handler));
+}
+
+template <class Token>
+auto OriginTlsStream::async_handshake(Token &&token) {
+  auto attempt = [](SSL *ssl, std::size_t &) { return SSL_do_handshake(ssl); };
+  return boost::asio::async_compose<Token, void(boost::system::error_code)>(
+      Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
+      state_->socket);
+}
+
+template <class MutableBuffers, class Token>
+auto OriginTlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
+  boost::asio::mutable_buffer first;
+  for (auto it = boost::asio::buffer_sequence_begin(buffers);
+       first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
+    first = *it;
+  }
+  auto attempt = [first](SSL *ssl, std::size_t &bytes) {
+    if (first.size() == 0) return 1;
+    return SSL_read_ex(ssl, first.data(), first.size(), &bytes);
+  };
+  return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
+      Operation<Direction::read, true, decltype(attempt)>(state_, attempt), token, state_->socket);
+}
+
+template <class ConstBuffers, class Token>
+auto OriginTlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
+  boost::asio::const_buffer first;
+  for (auto it = boost::asio::buffer_sequence_begin(buffers);
+       first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
+    first = *it;
+  }
+  auto attempt = [first](SSL *ssl, std::size_t &bytes) {
+    if (first.size() == 0) return 1;
+    return SSL_write_ex(ssl, first.data(), first.size(), &bytes);
+  };
+  return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
+      Operation<Direction::write, true, decltype(attempt)>(state_, attempt), token, state_->socket);
+}
+
+template <class Token>
+auto OriginTlsStream::async_shutdown(Token &&token) {
+  auto attempt = [](SSL *ssl, std::size_t &) {
+    const int result = SSL_shutdown(ssl);
+    return result == 0 ? 1 : result;
+  };
+  return boost::asio::async_compose<Token, void(boost::system::error_code)>(
+      Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
+      state_->socket);
+}
+
+// What a WebSocket stream on this stream needs: how to close it at once, and
+// how to end it when the WebSocket closes.
+void beast_close_socket(OriginTlsStream &stream);
+template <class Handler>
+void async_teardown(boost::beast::role_type, OriginTlsStream &stream, Handler &&handler) {
+  stream.async_shutdown(std::forward<Handler>(handler));
+}
+
+}  // namespace vesk::transport

@@ -1,0 +1,214 @@
+// The TLS stream of origin connections, against a one-connection TLS origin
+// that does as each case says once the handshake is done.
+#include "platform/transport/origin_tls_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/transport/origin_connector.h"
+#include "run_coroutine.h"
+#include "temp_dir.h"
+#include "test_certificates.h"
+
+namespace vesk::transport {
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kUpload = 4 * 1024 * 1024;
+
+enum class Origin {
+  ends_tls,       // sends close_notify, then its FIN
+  drops,          // closes the connection without ending TLS
+  silent,         // reads and never sends
+  answers_late,   // sends "late" after 600 ms, then ends TLS
+  counts_upload,  // reads kUpload bytes, answers with their sum, ends TLS
+};
+
+std::uint64_t byte_sum(const char *data, std::size_t size) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < size; ++i) sum += static_cast<unsigned char>(data[i]);
+  return sum;
+}
+
+class TlsOrigin {
+ public:
+  explicit TlsOrigin(Origin behaviour) : certificates_(test::make_test_certificates(dir_.path())) {
+    setenv("SSL_CERT_FILE", certificates_.root_cert.c_str(), 1);
+    tls_.use_certificate_chain_file(certificates_.leaf_cert.string());
+    tls_.use_private_key_file(certificates_.leaf_key.string(), asio::ssl::context::pem);
+    thread_ = std::thread([this, behaviour] { serve(behaviour); });
+  }
+  ~TlsOrigin() {
+    ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+    if (descriptor_ >= 0) ::shutdown(descriptor_, SHUT_RDWR);
+    thread_.join();
+  }
+  std::string url() const {
+    return "https://localhost:" + std::to_string(acceptor_.local_endpoint().port()) + "/";
+  }
+
+ private:
+  void serve(Origin behaviour) {
+    boost::system::error_code ec;
+    tcp::socket socket = acceptor_.accept(ec);
+    if (ec) return;
+    descriptor_ = socket.native_handle();
+    asio::ssl::stream<tcp::socket &> stream(socket, tls_);
+    stream.handshake(asio::ssl::stream_base::server, ec);
+    if (ec) return;
+    std::string upload;
+    switch (behaviour) {
+      case Origin::counts_upload:
+        upload.resize(kUpload);
+        asio::read(stream, asio::buffer(upload), ec);
+        if (!ec)
+          asio::write(stream, asio::buffer(std::to_string(byte_sum(upload.data(), kUpload))), ec);
+        stream.shutdown(ec);
+        break;
+      case Origin::answers_late:
+        std::this_thread::sleep_for(600ms);
+        asio::write(stream, asio::buffer(std::string("late")), ec);
+        [[fallthrough]];
+      case Origin::ends_tls:
+        // Waits for the client's close_notify, or for its end.
+        stream.shutdown(ec);
+        break;
+      case Origin::drops:
+        socket.shutdown(tcp::socket::shutdown_send, ec);
+        break;
+      case Origin::silent:
+        break;
+    }
+    char sink[4096];
+    while (!ec) stream.next_layer().read_some(asio::buffer(sink), ec);
+  }
+
+  test::TempDir dir_;
+  test::TestCertificates certificates_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_{io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  asio::ssl::context tls_{asio::ssl::context::tls_server};
+  std::atomic<int> descriptor_{-1};
+  std::thread thread_;
+};
+
+struct Read {
+  boost::system::error_code error;
+  std::string bytes;
+  bool open = false;
+};
+
+// Connects and shakes hands with `origin`, lets `before_reading` act on the
+// stream, then reads until the first failure.
+template <class Act>
+Read read_from(const TlsOrigin &origin, Act before_reading) {
+  return test::run_coroutine([&]() -> asio::awaitable<Read> {
+    const OriginConnector connector(Deadlines{}, {}, nullptr);
+    const auto executor = co_await asio::this_coro::executor;
+    const auto address = parse_origin_url(origin.url());
+    auto connected = co_await connector.connect_tls(executor, *address);
+    Read read;
+    if (!connected.stream) {
+      ADD_FAILURE() << connected.error;
+      co_return read;
+    }
+    OriginTlsStream &stream = *connected.stream;
+    co_await before_reading(stream);
+    char piece[4096];
+    for (;;) {
+      auto [ec, n] = co_await stream.async_read_some(asio::buffer(piece), kTuple);
+      read.bytes.append(piece, n);
+      if (ec) {
+        read.error = ec;
+        break;
+      }
+    }
+    read.open = stream.socket().is_open();
+    co_return read;
+  }());
+}
+
+asio::awaitable<void> nothing(OriginTlsStream &) {
+  co_return;
+}
+
+TEST(OriginTlsStream, TellsHowTheOriginEndedTheConnection) {
+  const struct {
+    Origin origin;
+    boost::system::error_code error;
+  } cases[] = {
+      {Origin::ends_tls, asio::error::eof},
+      {Origin::drops, asio::ssl::error::stream_truncated},
+  };
+  for (const auto &each : cases) {
+    TlsOrigin origin(each.origin);
+    const Read read = read_from(origin, nothing);
+    EXPECT_EQ(read.error, each.error) << read.error.message();
+    EXPECT_EQ(read.bytes, "");
+  }
+}
+
+TEST(OriginTlsStream, ADeadlineEndsAWaitAndClosesTheConnection) {
+  TlsOrigin origin(Origin::silent);
+  const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+    stream.expires_after(100ms);
+    co_return;
+  });
+  EXPECT_EQ(read.error, boost::beast::error::timeout) << read.error.message();
+  EXPECT_FALSE(read.open);
+}
+
+// The deadline of a wait that has begun follows the stream's: set after the
+// read began, it ends the read; lifted, it lets the read wait on.
+TEST(OriginTlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
+  {
+    TlsOrigin origin(Origin::silent);
+    const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+      asio::post(stream.get_executor(), [&stream] { stream.expires_after(100ms); });
+      co_return;
+    });
+    EXPECT_EQ(read.error, boost::beast::error::timeout) << read.error.message();
+  }
+  {
+    TlsOrigin origin(Origin::answers_late);
+    const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+      stream.expires_after(300ms);
+      asio::post(stream.get_executor(), [&stream] { stream.expires_never(); });
+      co_return;
+    });
+    EXPECT_EQ(read.bytes, "late");
+    EXPECT_EQ(read.error, asio::error::eof) << read.error.message();
+  }
+}
+
+// Megabytes go out though the socket takes them in pieces, and arrive whole.
+TEST(OriginTlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
+  TlsOrigin origin(Origin::counts_upload);
+  std::string upload(kUpload, '\0');
+  for (std::size_t i = 0; i < kUpload; ++i) upload[i] = static_cast<char>(i * 7 + i / 4096);
+  const Read read = read_from(origin, [&upload](OriginTlsStream &stream) -> asio::awaitable<void> {
+    auto [ec, n] = co_await asio::async_write(stream, asio::buffer(upload), kTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(n, kUpload);
+  });
+  EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+}
+
+}  // namespace
+}  // namespace vesk::transport
