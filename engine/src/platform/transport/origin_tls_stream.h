@@ -214,9 +214,19 @@ auto OriginTlsStream::async_write_some(const ConstBuffers &buffers, Token &&toke
        first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
     first = *it;
   }
-  auto attempt = [first](SSL *ssl, std::size_t &bytes) {
-    if (first.size() == 0) return 1;
-    return SSL_write_ex(ssl, first.data(), first.size(), &bytes);
+  // The whole first buffer, one record after another: an operation for each
+  // record would cost a handler each. Records wait for the socket inside
+  // the operation, so a record OpenSSL holds half sent is never left behind.
+  auto attempt = [first, written = std::size_t{0}](SSL *ssl, std::size_t &bytes) mutable {
+    const auto *data = static_cast<const char *>(first.data());
+    while (written < first.size()) {
+      std::size_t sent = 0;
+      const int result = SSL_write_ex(ssl, data + written, first.size() - written, &sent);
+      if (result <= 0) return result;
+      written += sent;
+    }
+    bytes = written;
+    return 1;
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
       Operation<Direction::write, true, decltype(attempt)>(state_, attempt), token, state_->socket);
