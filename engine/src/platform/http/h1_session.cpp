@@ -11,8 +11,10 @@
 #include "platform/http/dispatch.h"
 #include "platform/http/request_target.h"
 #include "platform/http/response_framing.h"
+#include "platform/transport/drain_socket.h"
 #include "platform/transport/h1_answer_writer.h"
 #include "platform/transport/http_error.h"
+#include "platform/transport/stream_types.h"
 #include "platform/transport/wire_format.h"
 #include "platform/transport/write_all.h"
 
@@ -62,7 +64,7 @@ asio::awaitable<void> close_tls(beast::tcp_stream &) {
 }
 
 // Sends the TLS close_notify without waiting for the client's.
-asio::awaitable<void> close_tls(asio::ssl::stream<beast::tcp_stream> &stream) {
+asio::awaitable<void> close_tls(transport::TlsStream &stream) {
   SSL_set_shutdown(stream.native_handle(), SSL_RECEIVED_SHUTDOWN);
   co_await stream.async_shutdown(kUseTuple);
 }
@@ -291,16 +293,11 @@ asio::awaitable<void> H1Session<Stream>::finish() {
   // connection under the answer it has yet to read.
   boost::system::error_code ignored;
   tcp.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-  std::array<char, 4096> sink;
-  for (std::size_t drained = 0; drained < 256 * 1024;) {
-    auto [error, bytes] = co_await tcp.async_read_some(asio::buffer(sink), kUseTuple);
-    if (error) break;
-    drained += bytes;
-  }
+  co_await transport::drain_socket(tcp.socket(), 256 * 1024, std::chrono::seconds(1));
   tcp.close();
 }
 
 template class H1Session<beast::tcp_stream>;
-template class H1Session<asio::ssl::stream<beast::tcp_stream>>;
+template class H1Session<transport::TlsStream>;
 
 }  // namespace vesk::http

@@ -14,23 +14,24 @@
 #include "platform/http/session.h"
 #include "platform/transport/coroutine_failure.h"
 #include "platform/transport/origin_pool.h"
+#include "platform/transport/stream_types.h"
 
 namespace vesk::http {
 namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-using TlsStream = asio::ssl::stream<beast::tcp_stream>;
+using transport::TlsStream;
 
 // A connection still in its TLS handshake: a stop simply closes it.
 class Handshake final : public Session {
  public:
-  explicit Handshake(beast::tcp_stream &stream) : stream_(stream) {}
+  explicit Handshake(TlsStream &stream) : stream_(stream) {}
   void shutdown_gracefully() override { stream_.close(); }
   void close() override { stream_.close(); }
 
  private:
-  beast::tcp_stream &stream_;
+  TlsStream &stream_;
 };
 
 bool negotiated_h2(TlsStream &stream) {
@@ -45,9 +46,9 @@ asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
                                 std::shared_ptr<asio::ssl::context> tls) {
   TlsStream stream(beast::tcp_stream(std::move(socket)), *tls);
   {
-    Handshake handshake(stream.next_layer());
+    Handshake handshake(stream);
     SessionRegistration registration(worker, handshake);
-    stream.next_layer().expires_after(worker.options().deadlines.tls_handshake);
+    stream.expires_after(worker.options().deadlines.tls_handshake);
     auto [error] = co_await stream.async_handshake(asio::ssl::stream_base::server,
                                                    asio::as_tuple(asio::use_awaitable));
     if (error) {

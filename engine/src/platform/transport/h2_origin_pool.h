@@ -44,7 +44,7 @@ class H2OriginPool {
     std::optional<OriginAnswer> answer;  // sent over HTTP/2
     // Else: the origin speaks HTTP/1.1; when set, a fresh connection to it.
     bool use_http1 = false;
-    std::optional<OriginTlsStream> http1_connection;
+    std::optional<TlsStream> http1_connection;
     std::string error;  // neither: why it failed
     boost::system::error_code failure;
   };

@@ -111,7 +111,7 @@ struct H2OriginCallbacks {
   }
 };
 
-std::shared_ptr<H2OriginSession> H2OriginSession::start(OriginTlsStream stream, std::string origin_key,
+std::shared_ptr<H2OriginSession> H2OriginSession::start(TlsStream stream, std::string origin_key,
                                                         const Deadlines &deadlines) {
   auto session =
       std::make_shared<H2OriginSession>(std::move(stream), std::move(origin_key), deadlines);
@@ -121,7 +121,7 @@ std::shared_ptr<H2OriginSession> H2OriginSession::start(OriginTlsStream stream, 
   return session;
 }
 
-H2OriginSession::H2OriginSession(OriginTlsStream stream, std::string origin_key,
+H2OriginSession::H2OriginSession(TlsStream stream, std::string origin_key,
                                  const Deadlines &deadlines)
     : stream_(std::move(stream)),
       origin_key_(std::move(origin_key)),

@@ -37,10 +37,10 @@ struct H2Outcome {
 class H2OriginSession final : public std::enable_shared_from_this<H2OriginSession> {
  public:
   // Null when nghttp2 cannot make a session.
-  static std::shared_ptr<H2OriginSession> start(OriginTlsStream stream, std::string origin_key,
+  static std::shared_ptr<H2OriginSession> start(TlsStream stream, std::string origin_key,
                                                 const Deadlines &deadlines);
 
-  H2OriginSession(OriginTlsStream stream, std::string origin_key, const Deadlines &deadlines);
+  H2OriginSession(TlsStream stream, std::string origin_key, const Deadlines &deadlines);
   ~H2OriginSession();
   H2OriginSession(const H2OriginSession &) = delete;
   H2OriginSession &operator=(const H2OriginSession &) = delete;
@@ -93,7 +93,7 @@ class H2OriginSession final : public std::enable_shared_from_this<H2OriginSessio
   void on_request_not_sent(std::int32_t id);
   void on_stream_closed(std::int32_t id, std::uint32_t error_code);
 
-  OriginTlsStream stream_;
+  TlsStream stream_;
   std::string origin_key_;
   Deadlines deadlines_;
   nghttp2_session *session_ = nullptr;

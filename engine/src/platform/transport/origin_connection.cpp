@@ -51,7 +51,7 @@ class StreamConnection final : public OriginConnection {
   }
 
   bool has_bytes_at_hand() const override {
-    if constexpr (std::is_same_v<Stream, OriginTlsStream>) {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
       // A TLS read opens one record at a time: what else has come waits in
       // OpenSSL or in the socket.
       return stream_.has_bytes_at_hand();
@@ -86,7 +86,7 @@ class StreamConnection final : public OriginConnection {
   void make_room(std::size_t room) {
     // A TLS read opens one record, which the least room holds: more would
     // only be memory held.
-    if (std::is_same_v<Stream, OriginTlsStream> || room < kReadRoom) room = kReadRoom;
+    if (std::is_same_v<Stream, TlsStream> || room < kReadRoom) room = kReadRoom;
     if (buffer_.capacity() < room) buffer_.reserve(room);
   }
 
@@ -116,9 +116,9 @@ std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::
   return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
 }
 
-std::shared_ptr<OriginConnection> make_origin_connection(OriginTlsStream stream,
+std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream,
                                                          std::string origin_key) {
-  return std::make_shared<StreamConnection<OriginTlsStream>>(std::move(stream),
+  return std::make_shared<StreamConnection<TlsStream>>(std::move(stream),
                                                              std::move(origin_key));
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/transport/origin_tls_stream.h"
+#include "platform/transport/tls_stream.h"
 #include "platform/transport/response_parser.h"
 #include "platform/transport/stream_types.h"
 
@@ -62,6 +62,6 @@ class OriginConnection {
 };
 
 std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::string origin_key);
-std::shared_ptr<OriginConnection> make_origin_connection(OriginTlsStream stream, std::string origin_key);
+std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key);
 
 }  // namespace vesk::transport

@@ -39,7 +39,7 @@ std::string describe(const boost::system::error_code &ec, const OriginAddress &a
   return ec.message() + " (" + address.origin_key() + ")";
 }
 
-std::string describe_tls_failure(OriginTlsStream &stream, const boost::system::error_code &ec,
+std::string describe_tls_failure(TlsStream &stream, const boost::system::error_code &ec,
                                  const OriginAddress &address) {
   std::string text = "TLS handshake failed: " + ec.message();
   const long verify = SSL_get_verify_result(stream.native_handle());
@@ -137,16 +137,16 @@ asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
   co_return result;
 }
 
-asio::awaitable<Connected<OriginTlsStream>> OriginConnector::connect_tls(
+asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(
     asio::any_io_executor executor, const OriginAddress &address, AlpnOffer offer) const {
-  Connected<OriginTlsStream> result;
+  Connected<TlsStream> result;
   auto tcp = co_await connect_tcp(executor, address);
   if (!tcp.stream) {
     result.error = std::move(tcp.error);
     result.failure = tcp.failure;
     co_return result;
   }
-  OriginTlsStream stream(std::move(*tcp.stream), *tls_context_);
+  TlsStream stream(std::move(*tcp.stream), *tls_context_);
   SSL *ssl = stream.native_handle();
   if (offer == AlpnOffer::h2_or_http1) {
     SSL_set_alpn_protos(ssl, kH2Alpn, sizeof kH2Alpn);
@@ -162,7 +162,7 @@ asio::awaitable<Connected<OriginTlsStream>> OriginConnector::connect_tls(
   resume_client_session(ssl, address.origin_key());
   // The connect deadline covers the handshake too.
   stream.expires_after(deadlines_.upstream_connect);
-  auto [handshake_error] = co_await stream.async_handshake(kTuple);
+  auto [handshake_error] = co_await stream.async_handshake(ssl::stream_base::client, kTuple);
   if (handshake_error) {
     result.failure = handshake_error;
     result.error = describe_tls_failure(stream, handshake_error, address);

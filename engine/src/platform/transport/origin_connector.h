@@ -11,7 +11,7 @@
 #include "platform/transport/deadlines.h"
 #include "platform/transport/name_resolution.h"
 #include "platform/transport/own_endpoints.h"
-#include "platform/transport/origin_tls_stream.h"
+#include "platform/transport/tls_stream.h"
 #include "platform/transport/stream_types.h"
 
 namespace boost::asio::ssl {
@@ -64,7 +64,7 @@ class OriginConnector {
   boost::asio::awaitable<Connected<TcpStream>> connect_tcp(boost::asio::any_io_executor executor,
                                                            const OriginAddress &address) const;
 
-  boost::asio::awaitable<Connected<OriginTlsStream>> connect_tls(
+  boost::asio::awaitable<Connected<TlsStream>> connect_tls(
       boost::asio::any_io_executor executor, const OriginAddress &address,
       AlpnOffer offer = AlpnOffer::http1) const;
 

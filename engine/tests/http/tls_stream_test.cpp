@@ -1,6 +1,6 @@
 // The TLS stream of origin connections, against a one-connection TLS origin
 // that does as each case says once the handshake is done.
-#include "platform/transport/origin_tls_stream.h"
+#include "platform/transport/tls_stream.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -128,7 +128,7 @@ Read read_from(const TlsOrigin &origin, Act before_reading) {
       ADD_FAILURE() << connected.error;
       co_return read;
     }
-    OriginTlsStream &stream = *connected.stream;
+    TlsStream &stream = *connected.stream;
     co_await before_reading(stream);
     char piece[4096];
     for (;;) {
@@ -144,11 +144,11 @@ Read read_from(const TlsOrigin &origin, Act before_reading) {
   }());
 }
 
-asio::awaitable<void> nothing(OriginTlsStream &) {
+asio::awaitable<void> nothing(TlsStream &) {
   co_return;
 }
 
-TEST(OriginTlsStream, TellsHowTheOriginEndedTheConnection) {
+TEST(TlsStream, TellsHowTheOriginEndedTheConnection) {
   const struct {
     Origin origin;
     boost::system::error_code error;
@@ -164,9 +164,9 @@ TEST(OriginTlsStream, TellsHowTheOriginEndedTheConnection) {
   }
 }
 
-TEST(OriginTlsStream, ADeadlineEndsAWaitAndClosesTheConnection) {
+TEST(TlsStream, ADeadlineEndsAWaitAndClosesTheConnection) {
   TlsOrigin origin(Origin::silent);
-  const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+  const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
     stream.expires_after(100ms);
     co_return;
   });
@@ -176,10 +176,10 @@ TEST(OriginTlsStream, ADeadlineEndsAWaitAndClosesTheConnection) {
 
 // The deadline of a wait that has begun follows the stream's: set after the
 // read began, it ends the read; lifted, it lets the read wait on.
-TEST(OriginTlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
+TEST(TlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
   {
     TlsOrigin origin(Origin::silent);
-    const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+    const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
       asio::post(stream.get_executor(), [&stream] { stream.expires_after(100ms); });
       co_return;
     });
@@ -187,7 +187,7 @@ TEST(OriginTlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
   }
   {
     TlsOrigin origin(Origin::answers_late);
-    const Read read = read_from(origin, [](OriginTlsStream &stream) -> asio::awaitable<void> {
+    const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
       stream.expires_after(300ms);
       asio::post(stream.get_executor(), [&stream] { stream.expires_never(); });
       co_return;
@@ -198,11 +198,11 @@ TEST(OriginTlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
 }
 
 // Megabytes go out though the socket takes them in pieces, and arrive whole.
-TEST(OriginTlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
+TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
   TlsOrigin origin(Origin::counts_upload);
   std::string upload(kUpload, '\0');
   for (std::size_t i = 0; i < kUpload; ++i) upload[i] = static_cast<char>(i * 7 + i / 4096);
-  const Read read = read_from(origin, [&upload](OriginTlsStream &stream) -> asio::awaitable<void> {
+  const Read read = read_from(origin, [&upload](TlsStream &stream) -> asio::awaitable<void> {
     auto [ec, n] = co_await asio::async_write(stream, asio::buffer(upload), kTuple);
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_EQ(n, kUpload);

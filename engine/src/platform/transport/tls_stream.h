@@ -8,14 +8,14 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream_base.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/role.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
-
-#include "platform/transport/stream_types.h"
 
 namespace vesk::transport {
 
@@ -27,28 +27,32 @@ struct TlsStep {
   bool done = true;
 };
 
-// A TLS client connection to an origin on which OpenSSL reads and writes the
-// socket itself. Asio's TLS stream passes every byte through two buffers of
-// its own and a BIO pair, about 70 KiB held for the connection's whole life;
-// here a connection holds OpenSSL's record buffers only while bytes wait in
-// them, and received bytes are decrypted straight from the socket's read.
+// A TLS connection, toward a browser or an origin, on which OpenSSL reads and
+// writes the socket itself. Asio's TLS stream passes every byte through two
+// buffers of its own and a BIO pair, about 70 KiB held for the connection's
+// whole life; here a connection holds OpenSSL's record buffers only while
+// bytes wait in them, and received bytes are decrypted straight from the
+// socket's read.
 //
 // It is an Asio stream (async_read_some, async_write_some) and its own lowest
 // layer: socket(), and a deadline like beast::tcp_stream's, which ends an
 // operation still waiting for the socket with beast::error::timeout and
 // closes the connection. One read and one write may be in flight at once.
-class OriginTlsStream {
+class TlsStream {
  public:
   using executor_type = boost::asio::any_io_executor;
   using Clock = std::chrono::steady_clock;
 
   // Takes over the connected socket; the handshake comes next.
-  OriginTlsStream(TcpStream tcp, boost::asio::ssl::context &context);
+  TlsStream(boost::beast::tcp_stream tcp, boost::asio::ssl::context &context);
 
   executor_type get_executor() const noexcept;
   SSL *native_handle() const noexcept;
   boost::asio::ip::tcp::socket &socket() noexcept;
   const boost::asio::ip::tcp::socket &socket() const noexcept;
+
+  // Closes the connection at once; operations in flight end.
+  void close();
 
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
@@ -59,12 +63,13 @@ class OriginTlsStream {
   bool has_bytes_at_hand() const;
 
   template <class Token>
-  auto async_handshake(Token &&token);
+  auto async_handshake(boost::asio::ssl::stream_base::handshake_type side, Token &&token);
   template <class MutableBuffers, class Token>
   auto async_read_some(const MutableBuffers &buffers, Token &&token);
   template <class ConstBuffers, class Token>
   auto async_write_some(const ConstBuffers &buffers, Token &&token);
-  // Sends the close_notify alert; the origin's answer to it is not awaited.
+  // Sends the close_notify alert and waits for the peer's (not when
+  // SSL_RECEIVED_SHUTDOWN is set on the connection first).
   template <class Token>
   auto async_shutdown(Token &&token);
 
@@ -79,7 +84,7 @@ class OriginTlsStream {
   std::shared_ptr<State> state_;
 };
 
-class OriginTlsStream::State : public std::enable_shared_from_this<OriginTlsStream::State> {
+class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
  public:
   State(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context &context);
   ~State();
@@ -119,8 +124,8 @@ class OriginTlsStream::State : public std::enable_shared_from_this<OriginTlsStre
 
 // One OpenSSL call, repeated after each wait for the socket until it is done.
 // Never completes inside the call that starts it.
-template <OriginTlsStream::Direction Way, bool CarriesBytes, class Attempt>
-class OriginTlsStream::Operation {
+template <TlsStream::Direction Way, bool CarriesBytes, class Attempt>
+class TlsStream::Operation {
  public:
   Operation(std::shared_ptr<State> state, Attempt attempt)
       : state_(std::move(state)), attempt_(std::move(attempt)) {}
@@ -177,15 +182,20 @@ class OriginTlsStream::Operation {
 };
 
 template <class Handler>
-void OriginTlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type type,
-                                  Handler &&handler) {
+void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type type,
+                            Handler &&handler) {
   waiter(way).waiting = true;
   arm(way);
   socket.async_wait(type, std::forward<Handler>(handler));
 }
 
 template <class Token>
-auto OriginTlsStream::async_handshake(Token &&token) {
+auto TlsStream::async_handshake(boost::asio::ssl::stream_base::handshake_type side, Token &&token) {
+  if (side == boost::asio::ssl::stream_base::client) {
+    SSL_set_connect_state(state_->ssl);
+  } else {
+    SSL_set_accept_state(state_->ssl);
+  }
   auto attempt = [](SSL *ssl, std::size_t &) { return SSL_do_handshake(ssl); };
   return boost::asio::async_compose<Token, void(boost::system::error_code)>(
       Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
@@ -193,7 +203,7 @@ auto OriginTlsStream::async_handshake(Token &&token) {
 }
 
 template <class MutableBuffers, class Token>
-auto OriginTlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
+auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
   boost::asio::mutable_buffer first;
   for (auto it = boost::asio::buffer_sequence_begin(buffers);
        first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
@@ -208,7 +218,7 @@ auto OriginTlsStream::async_read_some(const MutableBuffers &buffers, Token &&tok
 }
 
 template <class ConstBuffers, class Token>
-auto OriginTlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
+auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
   boost::asio::const_buffer first;
   for (auto it = boost::asio::buffer_sequence_begin(buffers);
        first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
@@ -233,10 +243,11 @@ auto OriginTlsStream::async_write_some(const ConstBuffers &buffers, Token &&toke
 }
 
 template <class Token>
-auto OriginTlsStream::async_shutdown(Token &&token) {
+auto TlsStream::async_shutdown(Token &&token) {
   auto attempt = [](SSL *ssl, std::size_t &) {
     const int result = SSL_shutdown(ssl);
-    return result == 0 ? 1 : result;
+    // 0: ours went out; the second call reads the peer's.
+    return result == 0 ? SSL_shutdown(ssl) : result;
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code)>(
       Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
@@ -245,9 +256,9 @@ auto OriginTlsStream::async_shutdown(Token &&token) {
 
 // What a WebSocket stream on this stream needs: how to close it at once, and
 // how to end it when the WebSocket closes.
-void beast_close_socket(OriginTlsStream &stream);
+void beast_close_socket(TlsStream &stream);
 template <class Handler>
-void async_teardown(boost::beast::role_type, OriginTlsStream &stream, Handler &&handler) {
+void async_teardown(boost::beast::role_type, TlsStream &stream, Handler &&handler) {
   stream.async_shutdown(std::forward<Handler>(handler));
 }
 

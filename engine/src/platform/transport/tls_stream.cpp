@@ -1,4 +1,4 @@
-#include "platform/transport/origin_tls_stream.h"
+#include "platform/transport/tls_stream.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -13,10 +13,10 @@ namespace vesk::transport {
 namespace {
 
 namespace asio = boost::asio;
-using State = OriginTlsStream::State;
+using State = TlsStream::State;
 
 // OpenSSL's own socket BIO writes with write(), which raises SIGPIPE on a
-// connection the origin has closed; this one sends without signals and
+// connection the peer has closed; this one sends without signals and
 // never blocks.
 int socket_read(BIO *bio, char *data, std::size_t length, std::size_t *read) {
   auto *state = static_cast<State *>(BIO_get_data(bio));
@@ -66,11 +66,11 @@ long socket_control(BIO *bio, int command, long, void *) {
 
 BIO_METHOD *socket_method() {
   static BIO_METHOD *const method = [] {
-    BIO_METHOD *made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "origin socket");
+    BIO_METHOD *made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "tls socket");
     if (made == nullptr || BIO_meth_set_read_ex(made, socket_read) != 1 ||
         BIO_meth_set_write_ex(made, socket_write) != 1 ||
         BIO_meth_set_ctrl(made, socket_control) != 1) {
-      throw std::runtime_error("cannot set up the TLS socket I/O of origin connections");
+      throw std::runtime_error("cannot set up the socket I/O of TLS connections");
     }
     return made;
   }();
@@ -100,7 +100,6 @@ State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
   SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
                         SSL_MODE_RELEASE_BUFFERS);
   SSL_set_read_ahead(ssl, 1);
-  SSL_set_connect_state(ssl);
 }
 
 State::~State() {
@@ -122,7 +121,7 @@ TlsStep State::step_after(int result) {
       return {asio::ssl::error::stream_truncated};
     case SSL_ERROR_SSL: {
       const unsigned long failure = ERR_get_error();
-      // The origin closed the connection without ending TLS.
+      // The peer closed the connection without ending TLS.
       if (ERR_GET_REASON(failure) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
         return {asio::ssl::error::stream_truncated};
       }
@@ -180,42 +179,46 @@ void State::arm(Direction way) {
       });
 }
 
-OriginTlsStream::OriginTlsStream(TcpStream tcp, asio::ssl::context &context)
+TlsStream::TlsStream(boost::beast::tcp_stream tcp, asio::ssl::context &context)
     : state_(std::make_shared<State>(tcp.release_socket(), context)) {}
 
-OriginTlsStream::executor_type OriginTlsStream::get_executor() const noexcept {
+TlsStream::executor_type TlsStream::get_executor() const noexcept {
   return state_->socket.get_executor();
 }
 
-SSL *OriginTlsStream::native_handle() const noexcept {
+SSL *TlsStream::native_handle() const noexcept {
   return state_->ssl;
 }
 
-asio::ip::tcp::socket &OriginTlsStream::socket() noexcept {
+asio::ip::tcp::socket &TlsStream::socket() noexcept {
   return state_->socket;
 }
 
-const asio::ip::tcp::socket &OriginTlsStream::socket() const noexcept {
+const asio::ip::tcp::socket &TlsStream::socket() const noexcept {
   return state_->socket;
 }
 
-void OriginTlsStream::expires_after(Clock::duration timeout) {
+void TlsStream::expires_after(Clock::duration timeout) {
   state_->set_deadline(Clock::now() + timeout);
 }
 
-void OriginTlsStream::expires_never() {
+void TlsStream::close() {
+  boost::system::error_code ignored;
+  state_->socket.close(ignored);
+}
+
+void TlsStream::expires_never() {
   state_->set_deadline(Clock::time_point::max());
 }
 
-bool OriginTlsStream::has_bytes_at_hand() const {
+bool TlsStream::has_bytes_at_hand() const {
   if (SSL_has_pending(state_->ssl) == 1) return true;
   boost::system::error_code ec;
   return state_->socket.available(ec) > 0 && !ec;
 }
 
-void beast_close_socket(OriginTlsStream &stream) {
-  boost::system::error_code ignored;
-  stream.socket().close(ignored);
+void beast_close_socket(TlsStream &stream) {
+  stream.close();
 }
 
 }  // namespace vesk::transport
