@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/compose.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace vesk::transport {
 
@@ -73,6 +75,8 @@ class TlsStream {
   template <class Token>
   auto async_shutdown(Token &&token);
 
+  // The most application data one TLS record carries.
+  static constexpr std::size_t kRecordData = 16 * 1024;
   // An operation's deadline is that of its direction.
   enum class Direction { read, write };
   class State;
@@ -220,18 +224,30 @@ auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
 template <class ConstBuffers, class Token>
 auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
   boost::asio::const_buffer first;
-  for (auto it = boost::asio::buffer_sequence_begin(buffers);
-       first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
-    first = *it;
+  auto it = boost::asio::buffer_sequence_begin(buffers);
+  const auto end = boost::asio::buffer_sequence_end(buffers);
+  for (; first.size() == 0 && it != end; ++it) first = *it;
+  // A short buffer goes out with what follows it in one record (a head with
+  // its body): a record of its own would be a packet of its own.
+  std::string gathered;
+  if (first.size() < kRecordData && it != end) {
+    gathered.assign(static_cast<const char *>(first.data()), first.size());
+    for (; gathered.size() < kRecordData && it != end; ++it) {
+      const boost::asio::const_buffer next = *it;
+      gathered.append(static_cast<const char *>(next.data()),
+                      std::min(next.size(), kRecordData - gathered.size()));
+    }
   }
-  // The whole first buffer, one record after another: an operation for each
-  // record would cost a handler each. Records wait for the socket inside
-  // the operation, so a record OpenSSL holds half sent is never left behind.
-  auto attempt = [first, written = std::size_t{0}](SSL *ssl, std::size_t &bytes) mutable {
-    const auto *data = static_cast<const char *>(first.data());
-    while (written < first.size()) {
+  // All of it, one record after another: an operation for each record
+  // would cost a handler each. Records wait for the socket inside the
+  // operation, so a record OpenSSL holds half sent is never left behind.
+  auto attempt = [first, gathered = std::move(gathered), written = std::size_t{0}](
+                     SSL *ssl, std::size_t &bytes) mutable {
+    const char *data = gathered.empty() ? static_cast<const char *>(first.data()) : gathered.data();
+    const std::size_t size = gathered.empty() ? first.size() : gathered.size();
+    while (written < size) {
       std::size_t sent = 0;
-      const int result = SSL_write_ex(ssl, data + written, first.size() - written, &sent);
+      const int result = SSL_write_ex(ssl, data + written, size - written, &sent);
       if (result <= 0) return result;
       written += sent;
     }
@@ -239,7 +255,8 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
     return 1;
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
-      Operation<Direction::write, true, decltype(attempt)>(state_, attempt), token, state_->socket);
+      Operation<Direction::write, true, decltype(attempt)>(state_, std::move(attempt)), token,
+      state_->socket);
 }
 
 template <class Token>
