@@ -121,6 +121,7 @@ TlsStep State::step_after(int result) {
       return {asio::ssl::error::stream_truncated};
     case SSL_ERROR_SSL: {
       const unsigned long failure = ERR_get_error();
+      ERR_clear_error();
       // The peer closed the connection without ending TLS.
       if (ERR_GET_REASON(failure) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
         return {asio::ssl::error::stream_truncated};
