@@ -116,10 +116,8 @@ std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::
   return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
 }
 
-std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream,
-                                                         std::string origin_key) {
-  return std::make_shared<StreamConnection<TlsStream>>(std::move(stream),
-                                                             std::move(origin_key));
+std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key) {
+  return std::make_shared<StreamConnection<TlsStream>>(std::move(stream), std::move(origin_key));
 }
 
 }  // namespace vesk::transport

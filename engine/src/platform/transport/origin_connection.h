@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/transport/tls_stream.h"
 #include "platform/transport/response_parser.h"
 #include "platform/transport/stream_types.h"
 

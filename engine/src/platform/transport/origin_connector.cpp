@@ -137,8 +137,9 @@ asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
   co_return result;
 }
 
-asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(
-    asio::any_io_executor executor, const OriginAddress &address, AlpnOffer offer) const {
+asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_executor executor,
+                                                                   const OriginAddress &address,
+                                                                   AlpnOffer offer) const {
   Connected<TlsStream> result;
   auto tcp = co_await connect_tcp(executor, address);
   if (!tcp.stream) {

@@ -11,7 +11,6 @@
 #include "platform/transport/deadlines.h"
 #include "platform/transport/name_resolution.h"
 #include "platform/transport/own_endpoints.h"
-#include "platform/transport/tls_stream.h"
 #include "platform/transport/stream_types.h"
 
 namespace boost::asio::ssl {
