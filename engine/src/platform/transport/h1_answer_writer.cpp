@@ -16,9 +16,6 @@
 namespace vesk::transport {
 namespace {
 
-// The most a TLS record carries.
-constexpr std::size_t kTlsRecordData = 16 * 1024;
-
 // Holds back a TCP connection's partial segments while it lives, then sends
 // what is queued at once. A TLS stream hands each record to the socket on
 // its own: corked, the records of one piece leave in one transmission, so
@@ -43,7 +40,7 @@ template <class Stream, class Buffers>
 boost::asio::awaitable<boost::system::error_code> write_piece(Stream &stream,
                                                               const Buffers &piece) {
   if constexpr (std::is_same_v<Stream, TlsStream>) {
-    if (boost::asio::buffer_size(piece) > kTlsRecordData) {
+    if (boost::asio::buffer_size(piece) > TlsStream::kRecordData) {
       CorkedSocket corked(boost::beast::get_lowest_layer(stream).socket());
       co_return co_await write_all(stream, piece);
     }
