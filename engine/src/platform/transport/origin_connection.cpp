@@ -7,7 +7,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <type_traits>
 
 namespace vesk::transport {
@@ -16,18 +18,20 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-// Room for one read: an answer head, or a piece of a body (a body's reads
-// may ask for more, see OriginRequest::largest_body_piece).
+// Room for one plain read: an answer head, or a piece of a body (a body's
+// reads may ask for more, see OriginRequest::largest_body_piece).
 constexpr std::size_t kReadRoom = 16 * 1024;
+// Room for one TLS read. OpenSSL decrypts a whole record into its own buffer
+// and hands out what fits; the rest waits there for the next read, which
+// makes no system call for it. Most answer heads fit, and a short answer
+// with its body.
+constexpr std::size_t kTlsReadRoom = 4 * 1024;
 
 template <class Stream>
 class StreamConnection final : public OriginConnection {
  public:
   StreamConnection(Stream stream, std::string key) : stream_(std::move(stream)) {
     origin_key = std::move(key);
-    // Beast reads at most what the buffer holds free, and an emptied
-    // buffer never grows: without room, answers come in 512-byte pieces.
-    buffer_.reserve(kReadRoom);
   }
 
   asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
@@ -44,6 +48,10 @@ class StreamConnection final : public OriginConnection {
 
   asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser,
                                                        std::size_t room) override {
+    if (buffer_.size() == 0 && parser.body_room > 0 && parser.is_header_done() &&
+        !parser.chunked()) {
+      co_return co_await read_body_directly(parser);
+    }
     make_room(room);
     auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
     if (ec == beast::http::error::need_buffer) ec = {};
@@ -83,11 +91,38 @@ class StreamConnection final : public OriginConnection {
   }
 
  private:
+  // Beast reads at most what the buffer holds free, and an emptied buffer
+  // never grows: without room, answers come in 512-byte pieces.
   void make_room(std::size_t room) {
-    // A TLS read opens one record, which the least room holds: more would
-    // only be memory held.
-    if (std::is_same_v<Stream, TlsStream> || room < kReadRoom) room = kReadRoom;
+    if (std::is_same_v<Stream, TlsStream>) {
+      room = kTlsReadRoom;
+    } else if (room < kReadRoom) {
+      room = kReadRoom;
+    }
     if (buffer_.capacity() < room) buffer_.reserve(room);
+  }
+
+  // A body that is not chunked is all body bytes: with nothing left in the
+  // read buffer they are read straight into the parser's room. One copy
+  // less, and no read buffer held while a large body streams.
+  asio::awaitable<boost::system::error_code> read_body_directly(ResponseParser &parser) {
+    buffer_.shrink_to_fit();
+    std::size_t room = parser.body_room;
+    if (const auto remaining = parser.content_length_remaining()) {
+      room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *remaining));
+    }
+    auto [ec, n] = co_await stream_.async_read_some(asio::buffer(parser.body_data, room), kTuple);
+    boost::system::error_code parsed;
+    if (ec == asio::error::eof) {
+      // As Beast's reads: the end of the stream ends a body read to it, and
+      // breaks off one of declared length.
+      parser.put_eof(parsed);
+    } else if (ec) {
+      co_return ec;
+    } else {
+      parser.put(asio::const_buffer(parser.body_data, n), parsed);
+    }
+    co_return parsed;
   }
 
   Stream stream_;

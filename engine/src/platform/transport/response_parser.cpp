@@ -22,7 +22,8 @@ std::size_t ResponseParser::on_body_impl(string_view bytes, error_code &ec) {
     return 0;
   }
   const std::size_t taken = std::min(bytes.size(), body_room);
-  std::memcpy(body_data, bytes.data(), taken);
+  // Bytes read straight into the room are where they belong already.
+  if (bytes.data() != body_data) std::memcpy(body_data, bytes.data(), taken);
   body_data += taken;
   body_room -= taken;
   // Bytes left over wait in the read buffer for the next room.
