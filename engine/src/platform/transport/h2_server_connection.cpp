@@ -20,6 +20,9 @@ namespace beast = boost::beast;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kReadBufferBytes = 16 * 1024;
 constexpr std::size_t kWriteBatchBytes = 64 * 1024;
+// A batch stops once it holds kWriteBatchBytes, so it may end with one more
+// frame of the largest size we send (a header and 16 KiB of data).
+constexpr std::size_t kWriteBatchRoom = kWriteBatchBytes + 9 + 16 * 1024;
 
 }  // namespace
 
@@ -168,7 +171,10 @@ asio::awaitable<void> H2ServerConnection::read_loop() {
 }
 
 asio::awaitable<void> H2ServerConnection::write_loop() {
+  // Room for the largest batch at once: grown by appending, the batch would
+  // end up twice that size, for every connection.
   std::string out;
+  out.reserve(kWriteBatchRoom);
   while (!closed_) {
     out.clear();
     if (!h2_collect_output(session_, out, kWriteBatchBytes)) break;

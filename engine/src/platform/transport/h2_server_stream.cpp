@@ -15,13 +15,6 @@ namespace {
 
 namespace asio = boost::asio;
 
-// A pump reads the next piece of an answer body only once no more than this
-// is left unsent (one DATA frame): with hundreds of streams in flight, what
-// each one holds ahead of its client is what the engine's memory is made of.
-// The client's pace reaches the origin through the origin connection's
-// receive window instead.
-constexpr std::size_t kAnswerHighWater = 16 * 1024;
-
 // Fields about one HTTP/1 connection, which HTTP/2 forbids.
 constexpr std::string_view kConnectionFields[] = {"connection", "keep-alive", "proxy-connection",
                                                   "transfer-encoding", "upgrade"};
@@ -92,7 +85,12 @@ asio::awaitable<void> H2ServerStream::respond_streaming(unsigned status, const H
                                                         std::shared_ptr<BodySource> source) {
   if (!submit(status, fields, true)) co_return;
   for (;;) {
-    while (answer_.queued() > kAnswerHighWater && !closed_) {
+    // The next piece is read once the last one has left: with hundreds of
+    // streams in flight, what each one holds ahead of its client is what
+    // the engine's memory is made of. The client's pace reaches the origin
+    // through the origin connection's receive window instead, and the
+    // connection has other streams' frames to send in the meantime.
+    while (answer_.queued() > 0 && !closed_) {
       pump_signal_.expires_at(std::chrono::steady_clock::time_point::max());
       co_await pump_signal_.async_wait(asio::as_tuple(asio::use_awaitable));
     }
