@@ -18,7 +18,7 @@ const vesk_value *item(const vesk_value *list, intptr_t index) {
   return list->value.as_list.values[index];
 }
 
-std::string string_of(const vesk_value *value) {
+std::string_view string_of(const vesk_value *value) {
   return value != nullptr && value->type == VESK_STRING ? value->value.as_string : "";
 }
 
@@ -44,12 +44,13 @@ bool CliEngine::post(int64_t port, vesk_value *message) {
     const vesk_value *event = item(message, 1);
     const vesk_value *kind_value = item(event, 0);
     const int64_t kind = kind_value != nullptr ? kind_value->value.as_int64 : -1;
-    const std::string text = string_of(item(event, 1));
-    if (!self.first_event_locked(kind)) self.first_events_.emplace_back(kind, text);
+    const std::string_view text = string_of(item(event, 1));
+    if (self.first_event_locked(kind) == nullptr) self.first_events_.emplace_back(kind, text);
     lock.unlock();
     // Flushed by the waiting thread, not per line: a busy service sends an
     // event per request.
-    std::printf("[%lld] %s\n", static_cast<long long>(kind), text.c_str());
+    std::printf("[%lld] %.*s\n", static_cast<long long>(kind), static_cast<int>(text.size()),
+                text.data());
     return true;
   }
   Reply reply;
@@ -80,14 +81,16 @@ Reply CliEngine::wait_reply(int64_t port) {
 
 std::optional<std::string> CliEngine::first_event(int64_t kind) {
   std::lock_guard lock(mutex_);
-  return first_event_locked(kind);
+  const std::string *first = first_event_locked(kind);
+  if (first == nullptr) return std::nullopt;
+  return *first;
 }
 
-std::optional<std::string> CliEngine::first_event_locked(int64_t kind) const {
+const std::string *CliEngine::first_event_locked(int64_t kind) const {
   for (const auto &[seen_kind, text] : first_events_) {
-    if (seen_kind == kind) return text;
+    if (seen_kind == kind) return &text;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 void CliEngine::print_events() {

@@ -38,7 +38,7 @@ class CliEngine {
 
  private:
   static bool post(int64_t port, vesk_value *message);
-  std::optional<std::string> first_event_locked(int64_t kind) const;
+  const std::string *first_event_locked(int64_t kind) const;
 
   std::mutex mutex_;
   std::condition_variable arrived_;

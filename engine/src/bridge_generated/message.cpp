@@ -1,10 +1,12 @@
 #include "bridge_generated/message.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
-#include <deque>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "core/logger.h"
 
@@ -13,7 +15,10 @@ namespace {
 
 std::atomic<vesk_post_fn> registered_post{nullptr};
 
-// A message tree that owns all of its nodes; it lives only for one post.
+// A message tree that owns all of its nodes, in place: a busy service posts
+// an event per request, and the largest message has five nodes, two lists
+// and two texts. It lives only for one post. A message that would outgrow
+// it throws, and is lost as one that cannot be allocated.
 class Message {
  public:
   vesk_value *null() { return node(VESK_NULL); }
@@ -25,29 +30,36 @@ class Message {
   }
 
   vesk_value *string(std::string_view text) {
+    auto &stored = texts_.at(text_count_++);
+    stored.assign(text);
     auto *value = node(VESK_STRING);
-    value->value.as_string = texts_.emplace_back(text).c_str();
+    value->value.as_string = stored.c_str();
     return value;
   }
 
   vesk_value *list(std::initializer_list<vesk_value *> items) {
-    auto &storage = lists_.emplace_back(items);
+    auto &storage = lists_.at(list_count_++);
+    if (items.size() > storage.size()) throw std::length_error("message list too long");
+    std::copy(items.begin(), items.end(), storage.begin());
     auto *value = node(VESK_LIST);
-    value->value.as_list.length = static_cast<intptr_t>(storage.size());
+    value->value.as_list.length = static_cast<intptr_t>(items.size());
     value->value.as_list.values = storage.data();
     return value;
   }
 
  private:
   vesk_value *node(vesk_value_type type) {
-    auto &value = nodes_.emplace_back();
+    auto &value = nodes_.at(node_count_++);
     value.type = type;
     return &value;
   }
 
-  std::deque<vesk_value> nodes_;
-  std::deque<std::string> texts_;
-  std::deque<std::vector<vesk_value *>> lists_;
+  std::array<vesk_value, 6> nodes_{};
+  std::array<std::string, 2> texts_;
+  std::array<std::array<vesk_value *, 4>, 2> lists_{};
+  std::size_t node_count_ = 0;
+  std::size_t text_count_ = 0;
+  std::size_t list_count_ = 0;
 };
 
 template <class Build>

@@ -16,10 +16,14 @@ DeferredFlush &deferred_flush() {
 }  // namespace
 
 void console_line(std::string_view line) noexcept {
+  console_line({line});
+}
+
+void console_line(std::initializer_list<std::string_view> parts) noexcept {
   // Written under stdio's lock, so the line stays whole; a terminal is
   // line-buffered and shows it at once.
   flockfile(stdout);
-  fwrite_unlocked(line.data(), 1, line.size(), stdout);
+  for (const std::string_view part : parts) fwrite_unlocked(part.data(), 1, part.size(), stdout);
   fputc_unlocked('\n', stdout);
   funlockfile(stdout);
   try {

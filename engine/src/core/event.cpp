@@ -1,5 +1,7 @@
 #include "core/event.h"
 
+#include <charconv>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -31,10 +33,9 @@ void subscribe_event_stream(EventSink sink) {
 
 void send_msg_to_ui(int32_t kind, std::string message) noexcept {
   try {
-    std::string line;
-    line.reserve(32 + message.size());
-    line.append("send_msg_to_ui:").append(std::to_string(kind)).append(",").append(message);
-    console_line(line);
+    char kind_text[12];
+    const auto kind_end = std::to_chars(std::begin(kind_text), std::end(kind_text), kind).ptr;
+    console_line({"send_msg_to_ui:", std::string_view(kind_text, kind_end - kind_text), ",", message});
     auto &stream = event_stream();
     std::shared_lock lock(stream.mutex);
     if (stream.sink) {
