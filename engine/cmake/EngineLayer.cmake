@@ -15,7 +15,8 @@ function(vesk_engine_layer target)
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(${target} PUBLIC
     BOOST_ASIO_NO_DEPRECATED
-    BOOST_ASIO_DISABLE_BOOST_COROUTINE)
+    BOOST_ASIO_DISABLE_BOOST_COROUTINE
+    BOOST_ASIO_RECYCLING_ALLOCATOR_CACHE_SIZE=8)
   set(root "${CMAKE_BINARY_DIR}/engine/layers/${target}")
   foreach(directory IN LISTS LAYER_DIRECTORIES)
     get_filename_component(parent "${root}/${directory}" DIRECTORY)
