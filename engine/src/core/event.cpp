@@ -35,7 +35,8 @@ void send_msg_to_ui(int32_t kind, std::string message) noexcept {
   try {
     char kind_text[12];
     const auto kind_end = std::to_chars(std::begin(kind_text), std::end(kind_text), kind).ptr;
-    console_line({"send_msg_to_ui:", std::string_view(kind_text, kind_end - kind_text), ",", message});
+    console_line(
+        {"send_msg_to_ui:", std::string_view(kind_text, kind_end - kind_text), ",", message});
     auto &stream = event_stream();
     std::shared_lock lock(stream.mutex);
     if (stream.sink) {
