@@ -39,6 +39,13 @@ int socket_read(BIO *bio, char *data, std::size_t length, std::size_t *read) {
 int socket_write(BIO *bio, const char *data, std::size_t length, std::size_t *written) {
   auto *state = static_cast<State *>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
+  // Records of a write are gathered and sent together; a record made
+  // meanwhile (one a read answers with) queues behind those not yet sent.
+  if (state->gathering || !state->unsent.empty()) {
+    state->unsent.append(data, length);
+    *written = length;
+    return 1;
+  }
   const ssize_t sent =
       ::send(state->socket.native_handle(), data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (sent >= 0) {
@@ -131,6 +138,24 @@ TlsStep State::step_after(int result) {
     default:
       return {asio::ssl::error::unspecified_system_error};
   }
+}
+
+TlsStep State::send_unsent() {
+  while (unsent_from < unsent.size()) {
+    const ssize_t sent = ::send(socket.native_handle(), unsent.data() + unsent_from,
+                                unsent.size() - unsent_from, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0) {
+      unsent_from += static_cast<std::size_t>(sent);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      return {{}, asio::socket_base::wait_write, false};
+    } else {
+      return {boost::system::error_code(errno, boost::system::system_category())};
+    }
+  }
+  // A connection holds no room for its records between writes.
+  std::string().swap(unsent);
+  unsent_from = 0;
+  return {};
 }
 
 boost::system::error_code State::end_wait(Direction way, boost::system::error_code ec) {

@@ -77,6 +77,9 @@ class TlsStream {
 
   // The most application data one TLS record carries.
   static constexpr std::size_t kRecordData = 16 * 1024;
+  // How many bytes of records a write sends in one system call, at most
+  // (and a record more).
+  static constexpr std::size_t kGatheredRecords = 64 * 1024;
   // An operation's deadline is that of its direction.
   enum class Direction { read, write };
   class State;
@@ -97,6 +100,8 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
 
   // Reads the outcome of an OpenSSL call that returned `result`.
   TlsStep step_after(int result);
+  // Sends the gathered records; done when none is left.
+  TlsStep send_unsent();
   // Waits for the socket under the deadline, then calls `handler`.
   template <class Handler>
   void wait(Direction way, boost::asio::socket_base::wait_type type, Handler &&handler);
@@ -108,6 +113,13 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   SSL *ssl = nullptr;
   // The errno of the socket call that failed last (OpenSSL keeps none).
   int socket_error = 0;
+  // While set, the records OpenSSL writes are gathered in `unsent` instead
+  // of sent one by one: a system call for each 16 KiB record cost more than
+  // copying them. `unsent_from` is where what the socket has not taken yet
+  // begins.
+  bool gathering = false;
+  std::string unsent;
+  std::size_t unsent_from = 0;
 
  private:
   struct Waiter {
@@ -148,8 +160,7 @@ class TlsStream::Operation {
     std::size_t bytes = 0;
     ERR_clear_error();
     state_->socket_error = 0;
-    const int result = attempt_(state_->ssl, bytes);
-    const TlsStep step = state_->step_after(result);
+    const TlsStep step = attempt_(*state_, bytes);
     if (!step.done) {
       phase_ = Phase::waiting;
       state_->wait(Way, step.wait, std::move(self));
@@ -200,7 +211,9 @@ auto TlsStream::async_handshake(boost::asio::ssl::stream_base::handshake_type si
   } else {
     SSL_set_accept_state(state_->ssl);
   }
-  auto attempt = [](SSL *ssl, std::size_t &) { return SSL_do_handshake(ssl); };
+  auto attempt = [](State &state, std::size_t &) {
+    return state.step_after(SSL_do_handshake(state.ssl));
+  };
   return boost::asio::async_compose<Token, void(boost::system::error_code)>(
       Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
       state_->socket);
@@ -213,9 +226,9 @@ auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
        first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
     first = *it;
   }
-  auto attempt = [first](SSL *ssl, std::size_t &bytes) {
-    if (first.size() == 0) return 1;
-    return SSL_read_ex(ssl, first.data(), first.size(), &bytes);
+  auto attempt = [first](State &state, std::size_t &bytes) {
+    if (first.size() == 0) return TlsStep{};
+    return state.step_after(SSL_read_ex(state.ssl, first.data(), first.size(), &bytes));
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
       Operation<Direction::read, true, decltype(attempt)>(state_, attempt), token, state_->socket);
@@ -238,21 +251,30 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
                       std::min(next.size(), kRecordData - gathered.size()));
     }
   }
-  // All of it, one record after another: an operation for each record
-  // would cost a handler each. Records wait for the socket inside the
-  // operation, so a record OpenSSL holds half sent is never left behind.
+  // All of it, one record after another, up to kGatheredRecords at a time
+  // in one system call: an operation for each record would cost a handler
+  // each. The records wait for the socket inside the operation, so it ends
+  // only once the socket has taken them all.
   auto attempt = [first, gathered = std::move(gathered), written = std::size_t{0}](
-                     SSL *ssl, std::size_t &bytes) mutable {
+                     State &state, std::size_t &bytes) mutable {
     const char *data = gathered.empty() ? static_cast<const char *>(first.data()) : gathered.data();
     const std::size_t size = gathered.empty() ? first.size() : gathered.size();
-    while (written < size) {
-      std::size_t sent = 0;
-      const int result = SSL_write_ex(ssl, data + written, size - written, &sent);
-      if (result <= 0) return result;
-      written += sent;
+    for (;;) {
+      if (TlsStep step = state.send_unsent(); !step.done || step.error) return step;
+      if (written == size) break;
+      state.gathering = true;
+      int result = 1;
+      while (written < size && state.unsent.size() < kGatheredRecords) {
+        std::size_t sent = 0;
+        result = SSL_write_ex(state.ssl, data + written, size - written, &sent);
+        if (result <= 0) break;
+        written += sent;
+      }
+      state.gathering = false;
+      if (result <= 0) return state.step_after(result);
     }
     bytes = written;
-    return 1;
+    return TlsStep{};
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
       Operation<Direction::write, true, decltype(attempt)>(state_, std::move(attempt)), token,
@@ -261,10 +283,11 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
 
 template <class Token>
 auto TlsStream::async_shutdown(Token &&token) {
-  auto attempt = [](SSL *ssl, std::size_t &) {
-    const int result = SSL_shutdown(ssl);
+  auto attempt = [](State &state, std::size_t &) {
+    if (TlsStep step = state.send_unsent(); !step.done || step.error) return step;
+    const int result = SSL_shutdown(state.ssl);
     // 0: ours went out; the second call reads the peer's.
-    return result == 0 ? SSL_shutdown(ssl) : result;
+    return state.step_after(result == 0 ? SSL_shutdown(state.ssl) : result);
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code)>(
       Operation<Direction::write, false, decltype(attempt)>(state_, attempt), token,
