@@ -262,7 +262,8 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
     for (;;) {
       if (TlsStep step = state.send_unsent(); !step.done || step.error) return step;
       if (written == size) break;
-      state.gathering = true;
+      // A last record goes out on its own, as a short write's one record.
+      state.gathering = size - written > kRecordData;
       int result = 1;
       while (written < size && state.unsent.size() < kGatheredRecords) {
         std::size_t sent = 0;
