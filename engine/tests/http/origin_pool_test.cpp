@@ -25,7 +25,8 @@ class IdleConnection final : public transport::OriginConnection {
                                                               std::size_t) override {
     co_return boost::system::error_code();
   }
-  bool has_bytes_at_hand() const override { return false; }
+  bool has_bytes_at_hand(std::size_t) const override { return false; }
+  void read_record_by_record(bool) override {}
   void expires_after(std::chrono::milliseconds) override {}
   bool is_open() const override { return true; }
   bool stale() const override { return false; }

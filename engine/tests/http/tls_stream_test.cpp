@@ -11,14 +11,19 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/transport/origin_body.h"
+#include "platform/transport/origin_connection.h"
 #include "platform/transport/origin_connector.h"
+#include "platform/transport/origin_message.h"
 #include "run_coroutine.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
@@ -38,7 +43,17 @@ enum class Origin {
   silent,         // reads and never sends
   answers_late,   // sends "late" after 600 ms, then ends TLS
   counts_upload,  // reads kUpload bytes, answers with their sum, ends TLS
+  answers,        // sends kAnswerHead and kAnswerBody at once, in full records
 };
+
+constexpr std::size_t kAnswerBodySize = 4 * TlsStream::kRecordData + 1000;
+const std::string kAnswerHead =
+    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kAnswerBodySize) + "\r\n\r\n";
+const std::string kAnswerBody = [] {
+  std::string body(kAnswerBodySize, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  return body;
+}();
 
 std::uint64_t byte_sum(const char *data, std::size_t size) {
   std::uint64_t sum = 0;
@@ -79,6 +94,10 @@ class TlsOrigin {
         asio::read(stream, asio::buffer(upload), ec);
         if (!ec)
           asio::write(stream, asio::buffer(std::to_string(byte_sum(upload.data(), kUpload))), ec);
+        stream.shutdown(ec);
+        break;
+      case Origin::answers:
+        asio::write(stream, asio::buffer(kAnswerHead + kAnswerBody), ec);
         stream.shutdown(ec);
         break;
       case Origin::answers_late:
@@ -208,6 +227,58 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
     EXPECT_EQ(n, kUpload);
   });
   EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+}
+
+// The pieces of an answer's body that wait in a queue are read one record at
+// a time: between pieces OpenSSL holds none of the origin's bytes (and so no
+// record buffer), they wait in the socket. Pieces a client writes at once
+// are filled from the records at hand.
+TEST(TlsStream, QueuedBodyPiecesLeaveTheRestOfTheAnswerInTheSocket) {
+  for (const std::size_t largest : {kQueuedBodyPiece, kWrittenBodyPiece}) {
+    SCOPED_TRACE("pieces of " + std::to_string(largest));
+    TlsOrigin origin(Origin::answers);
+    struct Pieces {
+      std::string body;
+      std::size_t count = 0;
+      std::size_t with_bytes_in_openssl = 0;
+    };
+    const Pieces pieces = test::run_coroutine([&]() -> asio::awaitable<Pieces> {
+      Pieces pieces;
+      const OriginConnector connector(Deadlines{}, {}, nullptr);
+      const auto executor = co_await asio::this_coro::executor;
+      auto connected = co_await connector.connect_tls(executor, *parse_origin_url(origin.url()));
+      if (!connected.stream) {
+        ADD_FAILURE() << connected.error;
+        co_return pieces;
+      }
+      SSL *ssl = connected.stream->native_handle();
+      auto connection = make_origin_connection(std::move(*connected.stream), "origin");
+      // The whole answer arrives before the first read.
+      asio::steady_timer settle(executor, 100ms);
+      co_await settle.async_wait(kTuple);
+      auto parser = std::make_unique<ResponseParser>();
+      const auto head_error = co_await connection->read_header(*parser, largest);
+      EXPECT_FALSE(head_error) << head_error.message();
+      OriginBody body(std::move(connection), std::move(parser), largest, 5s, [](auto) {});
+      for (;;) {
+        BodyChunk chunk = co_await body.read();
+        EXPECT_FALSE(chunk.error) << chunk.error.message();
+        if (chunk.error || chunk.end) break;
+        pieces.body += chunk.data;
+        ++pieces.count;
+        if (pieces.body.size() < kAnswerBodySize && SSL_has_pending(ssl) == 1) {
+          ++pieces.with_bytes_in_openssl;
+        }
+      }
+      co_return pieces;
+    }());
+    EXPECT_TRUE(pieces.body == kAnswerBody) << "received " << pieces.body.size() << " bytes";
+    if (largest == kQueuedBodyPiece) {
+      EXPECT_EQ(pieces.with_bytes_in_openssl, 0u);
+    } else {
+      EXPECT_LE(pieces.count, 2u);
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kReadBufferBytes = 16 * 1024;
-constexpr std::size_t kWriteBatchBytes = 64 * 1024;
+// Frames are written in batches of about two TLS records, which leave in one
+// system call; every busy connection holds its batch's room, so larger ones
+// cost memory for little gain.
+constexpr std::size_t kWriteBatchBytes = 32 * 1024;
 // A batch stops once it holds kWriteBatchBytes, so it may end with one more
 // frame of the largest size we send (a header and 16 KiB of data).
 constexpr std::size_t kWriteBatchRoom = kWriteBatchBytes + 9 + 16 * 1024;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/transport/origin_message.h"
+
 namespace vesk::transport {
 
 OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
@@ -13,7 +15,9 @@ OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
       parser_(std::move(parser)),
       largest_piece_(largest_piece),
       read_timeout_(read_timeout),
-      give_back_(std::move(give_back)) {}
+      give_back_(std::move(give_back)) {
+  connection_->read_record_by_record(largest_piece_ <= kQueuedBodyPiece);
+}
 
 boost::asio::awaitable<BodyChunk> OriginBody::read() {
   while (!end_ && !error_) {
@@ -34,7 +38,7 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
       connection_->expires_after(read_timeout_);
       ec = co_await connection_->read_some(*parser_, parser_->body_room);
     } while (!ec && !parser_->is_done() && parser_->body_room > 0 &&
-             connection_->has_bytes_at_hand());
+             connection_->has_bytes_at_hand(parser_->body_room));
     if (ec) {
       error_ = ec;
       connection_.reset();

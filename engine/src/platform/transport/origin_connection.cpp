@@ -42,6 +42,7 @@ class StreamConnection final : public OriginConnection {
   asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,
                                                          std::size_t room) override {
     make_room(room);
+    read_ahead(true);
     auto [ec, n] = co_await beast::http::async_read_header(stream_, buffer_, parser, kTuple);
     co_return ec;
   }
@@ -58,16 +59,24 @@ class StreamConnection final : public OriginConnection {
     co_return ec;
   }
 
-  bool has_bytes_at_hand() const override {
+  bool has_bytes_at_hand(std::size_t room) const override {
     if constexpr (std::is_same_v<Stream, TlsStream>) {
       // A TLS read opens one record at a time: what else has come waits in
-      // OpenSSL or in the socket.
+      // OpenSSL or in the socket. Read record by record, the next record is
+      // only opened when the room can take one as large as the last: one it
+      // cannot take would stay in a record buffer, half read.
+      if (record_by_record_ && room < last_record_ &&
+          SSL_has_pending(stream_.native_handle()) != 1) {
+        return false;
+      }
       return stream_.has_bytes_at_hand();
     } else {
       // A plain read takes all the socket holds, up to its room.
       return false;
     }
   }
+
+  void read_record_by_record(bool on) override { record_by_record_ = on; }
 
   void expires_after(std::chrono::milliseconds timeout) override {
     beast::get_lowest_layer(stream_).expires_after(timeout);
@@ -102,16 +111,30 @@ class StreamConnection final : public OriginConnection {
     if (buffer_.capacity() < room) buffer_.reserve(room);
   }
 
+  // A TLS read ahead takes all the socket holds, up to a record buffer, in
+  // one system call; without, a record's header and the rest of it are read
+  // apart, and no further. Heads are read ahead: a short answer mostly comes
+  // in one record.
+  void read_ahead(bool on) {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      SSL_set_read_ahead(stream_.native_handle(), on ? 1 : 0);
+    }
+  }
+
   // A body that is not chunked is all body bytes: with nothing left in the
   // read buffer they are read straight into the parser's room. One copy
   // less, and no read buffer held while a large body streams.
   asio::awaitable<boost::system::error_code> read_body_directly(ResponseParser &parser) {
     buffer_.shrink_to_fit();
+    read_ahead(!record_by_record_);
     std::size_t room = parser.body_room;
     if (const auto remaining = parser.content_length_remaining()) {
       room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *remaining));
     }
     auto [ec, n] = co_await stream_.async_read_some(asio::buffer(parser.body_data, room), kTuple);
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      if (!ec && SSL_has_pending(stream_.native_handle()) != 1) last_record_ = n;
+    }
     boost::system::error_code parsed;
     if (ec == asio::error::eof) {
       // As Beast's reads: the end of the stream ends a body read to it, and
@@ -126,6 +149,9 @@ class StreamConnection final : public OriginConnection {
   }
 
   Stream stream_;
+  bool record_by_record_ = false;
+  // What the last body read that ended a record took of it.
+  std::size_t last_record_ = TlsStream::kRecordData;
 };
 
 }  // namespace

@@ -28,11 +28,16 @@ class OriginConnection {
   virtual boost::asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser,
                                                                       std::size_t room) = 0;
   // Whether bytes of the answer have arrived that no read has taken yet, so
-  // that the next read need not wait for the origin. (What a read leaves in
-  // the read buffer is framing it cannot parse without more.) Never on a
-  // plain connection, whose reads take all there is up to their room. At
-  // most one system call.
-  virtual bool has_bytes_at_hand() const = 0;
+  // that a next read of up to `room` bytes need not wait for the origin.
+  // (What a read leaves in the read buffer is framing it cannot parse
+  // without more.) Never on a plain connection, whose reads take all there
+  // is up to their room. At most one system call.
+  virtual bool has_bytes_at_hand(std::size_t room) const = 0;
+  // While on, a TLS connection reads one record at a time and no further:
+  // what a piece of the body has no room for stays in the socket, and no
+  // record buffer is held between reads. For small pieces that wait in a
+  // queue, where that buffer would double what each waiting body holds.
+  virtual void read_record_by_record(bool on) = 0;
 
   // Deadline of every operation from now on.
   virtual void expires_after(std::chrono::milliseconds timeout) = 0;
