@@ -43,10 +43,13 @@ enum class Origin {
   silent,         // reads and never sends
   answers_late,   // sends "late" after 600 ms, then ends TLS
   counts_upload,  // reads kUpload bytes, answers with their sum, ends TLS
-  answers,        // sends kAnswerHead and kAnswerBody at once, in full records
+  answers,        // sends kAnswerHead with kAnswerBody, the start of the body
+                  // in the head's record, the rest in full records
 };
 
 constexpr std::size_t kAnswerBodySize = 4 * TlsStream::kRecordData + 1000;
+// More than the client's first read of a head takes.
+constexpr std::size_t kBodyWithHead = 6000;
 const std::string kAnswerHead =
     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kAnswerBodySize) + "\r\n\r\n";
 const std::string kAnswerBody = [] {
@@ -97,7 +100,8 @@ class TlsOrigin {
         stream.shutdown(ec);
         break;
       case Origin::answers:
-        asio::write(stream, asio::buffer(kAnswerHead + kAnswerBody), ec);
+        asio::write(stream, asio::buffer(kAnswerHead + kAnswerBody.substr(0, kBodyWithHead)), ec);
+        if (!ec) asio::write(stream, asio::buffer(kAnswerBody.substr(kBodyWithHead)), ec);
         stream.shutdown(ec);
         break;
       case Origin::answers_late:
@@ -230,9 +234,10 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
 }
 
 // The pieces of an answer's body that wait in a queue are read one record at
-// a time: between pieces OpenSSL holds none of the origin's bytes (and so no
-// record buffer), they wait in the socket. Pieces a client writes at once
-// are filled from the records at hand.
+// a time and end where a record ends: between pieces OpenSSL holds none of
+// the origin's bytes (and so no record buffer), they wait in the socket. A
+// piece that begins with the end of a record takes no part of the next.
+// Pieces a client writes at once are filled from the records at hand.
 TEST(TlsStream, QueuedBodyPiecesLeaveTheRestOfTheAnswerInTheSocket) {
   for (const std::size_t largest : {kQueuedBodyPiece, kWrittenBodyPiece}) {
     SCOPED_TRACE("pieces of " + std::to_string(largest));
@@ -274,7 +279,9 @@ TEST(TlsStream, QueuedBodyPiecesLeaveTheRestOfTheAnswerInTheSocket) {
     }());
     EXPECT_TRUE(pieces.body == kAnswerBody) << "received " << pieces.body.size() << " bytes";
     if (largest == kQueuedBodyPiece) {
-      EXPECT_EQ(pieces.with_bytes_in_openssl, 0u);
+      // Only after the first: the head was read ahead, with part of the
+      // body's first full record.
+      EXPECT_LE(pieces.with_bytes_in_openssl, 1u);
     } else {
       EXPECT_LE(pieces.count, 2u);
     }

@@ -131,9 +131,15 @@ class StreamConnection final : public OriginConnection {
     if (const auto remaining = parser.content_length_remaining()) {
       room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *remaining));
     }
+    bool whole_record = false;
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      whole_record = record_by_record_ && SSL_has_pending(stream_.native_handle()) != 1;
+    }
     auto [ec, n] = co_await stream_.async_read_some(asio::buffer(parser.body_data, room), kTuple);
     if constexpr (std::is_same_v<Stream, TlsStream>) {
-      if (!ec && SSL_has_pending(stream_.native_handle()) != 1) last_record_ = n;
+      // Read from a record's start to its end, without reading ahead: a
+      // whole record.
+      if (!ec && whole_record && SSL_has_pending(stream_.native_handle()) != 1) last_record_ = n;
     }
     boost::system::error_code parsed;
     if (ec == asio::error::eof) {
@@ -150,7 +156,7 @@ class StreamConnection final : public OriginConnection {
 
   Stream stream_;
   bool record_by_record_ = false;
-  // What the last body read that ended a record took of it.
+  // The size of the last whole record a body read took.
   std::size_t last_record_ = TlsStream::kRecordData;
 };
 
