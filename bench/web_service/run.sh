@@ -5,19 +5,24 @@
 # on the engine with its default logging and on nginx with its access log off
 # and on; it prints requests/s, p99 latency and the CPU time per request of
 # each proxy (from /proc/PID/stat over the row), and each row's peak RSS (VmHWM,
-# reset before the row through /proc/PID/clear_refs).
+# reset before each round through /proc/PID/clear_refs). Each row runs in rounds
+# (three by default, the three servers taking turns in each) and the table
+# shows the median round of each figure and the highest peak RSS; every round's
+# figures are printed below it.
 #
 #   bench/web_service/run.sh [seconds-per-row]      (run from anywhere; builds first)
 #
 # VELKOR_ENGINE names a velkor-engine binary to measure instead of building
-# build/engine/velkor-engine; BENCH_CONNECTIONS changes the 50 connections and
-# ENGINE_LOG the engine's log level. BENCH_UPSTREAM=http puts a plain-HTTP
-# upstream behind both proxies instead of the HTTPS one (both trust only the
-# benchmark's own root CA toward it).
+# build/engine/velkor-engine; BENCH_CONNECTIONS changes the 50 connections,
+# BENCH_ROUNDS the three rounds and ENGINE_LOG the engine's log level.
+# BENCH_UPSTREAM=http puts a plain-HTTP upstream behind both proxies instead of
+# the HTTPS one (both trust only the benchmark's own root CA toward it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-4}
 connections=${BENCH_CONNECTIONS:-50}
+rounds=${BENCH_ROUNDS:-3}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "BENCH_ROUNDS is a count of rounds, not \"$rounds\"" >&2; exit 2; }
 upstream_scheme=${BENCH_UPSTREAM:-https}
 [[ $upstream_scheme == http || $upstream_scheme == https ]] ||
   { echo "BENCH_UPSTREAM is http or https, not \"$upstream_scheme\"" >&2; exit 2; }
@@ -149,9 +154,9 @@ tick_us=$((1000000 / $(getconf CLK_TCK)))
 
 results="$work/results.tsv"
 : >"$results"
-measure() {  # row tool scheme path name port pid [header]
-  local row=$1 tool=$2 scheme=$3 path=$4 name=$5 port=$6 pid=$7 header=${8:-}
-  local out="$work/${row//[^a-zA-Z0-9]/_}-$name.out" before after peak
+measure() {  # row round tool scheme path name port pid [header]
+  local row=$1 round=$2 tool=$3 scheme=$4 path=$5 name=$6 port=$7 pid=$8 header=${9:-}
+  local out="$work/${row//[^a-zA-Z0-9]/_}-$name-$round.out" before after peak
   reset_peak "$pid"
   before=$(cpu_ticks "$pid")
   if [[ $tool == wrk ]]; then
@@ -166,7 +171,7 @@ measure() {  # row tool scheme path name port pid [header]
   if [[ $tool == wrk ]]; then python3 "$here/parse_wrk.py" "$out"
   else python3 "$here/parse_h2load.py" "$out" "$out.log"; fi |
     while read -r requests rps p50 p99; do
-      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$row" "$name" "$requests" "$rps" "$p50" "$p99" \
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$row" "$round" "$name" "$requests" "$rps" "$p50" "$p99" \
         "$(((after - before) * tick_us))" "$peak" >>"$results"
     done
 }
@@ -178,9 +183,12 @@ row() {  # row tool scheme path [header]
   else
     engine_port=$engine_https nginx_port=$nginx_https logging_port=$logging_https
   fi
-  measure "$row" "$tool" "$scheme" "$path" engine "$engine_port" "$engine_pid" "$header"
-  measure "$row" "$tool" "$scheme" "$path" nginx "$nginx_port" "$nginx_master" "$header"
-  measure "$row" "$tool" "$scheme" "$path" nginx-log "$logging_port" "$nginx_master" "$header"
+  for round in $(seq "$rounds"); do
+    measure "$row" "$round" "$tool" "$scheme" "$path" engine "$engine_port" "$engine_pid" "$header"
+    measure "$row" "$round" "$tool" "$scheme" "$path" nginx "$nginx_port" "$nginx_master" "$header"
+    measure "$row" "$round" "$tool" "$scheme" "$path" nginx-log "$logging_port" "$nginx_master" \
+      "$header"
+  done
 }
 
 row "HTTP/1.1 TLS 1k" wrk https 1k
@@ -190,5 +198,5 @@ row "gzip page 51k" wrk http page.html 'Accept-Encoding: gzip'
 row "HTTP/2 1k" h2load https 1k
 row "HTTP/2 100k" h2load https 100k
 
-echo "upstream: $upstream_scheme, $connections connections, ${seconds} s per row"
+echo "upstream: $upstream_scheme, $connections connections, $rounds rounds of ${seconds} s per row"
 python3 "$here/report.py" "$results"
