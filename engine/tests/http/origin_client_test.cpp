@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "echo_handler.h"
+#include "platform/transport/origin_body.h"
 #include "platform/transport/origin_connector.h"
 #include "platform/transport/string_body.h"
 #include "run_coroutine.h"
@@ -34,7 +35,8 @@ using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 // The echo handler, plus "/redirect/N" answering 302 to "/redirect/N-1"
-// until "/redirect/0"; remembers the client ports it saw.
+// until "/redirect/0" and "/bytes/N" answering N bytes; remembers the client
+// ports it saw.
 class Upstream {
  public:
   http::Handler handler() {
@@ -59,6 +61,11 @@ class Upstream {
       http::Response response = http::Response::text(302, "");
       response.headers.add("Location", prefix + std::to_string(left - 1));
       co_return response;
+    }
+    const std::string bytes = "/bytes/";
+    if (request.path.starts_with(bytes)) {
+      co_return http::Response::text(
+          200, std::string(std::stoul(request.path.substr(bytes.size())), 'x'));
     }
     co_return co_await echo_handler()(request);
   }
@@ -240,6 +247,47 @@ TEST(OriginClient, ReconnectsWhenTheServerClosedAnIdleConnection) {
   const auto statuses = run_coroutine(three_requests(server.url(false, "/"), 400ms));
   EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
   EXPECT_EQ(upstream.connections_seen(), 3u);
+}
+
+// Takes the first piece of `dropped`'s body and drops the rest, then
+// fetches `next` over the same event loop; whether that answer came whole.
+boost::asio::awaitable<bool> drop_then_fetch(std::string dropped, std::string next) {
+  const transport::OriginClient origin_client = client();
+  transport::OriginRequest request;
+  request.url = std::move(dropped);
+  request.largest_body_piece = transport::kQueuedBodyPiece;
+  {
+    transport::OriginAnswer answer = co_await origin_client.send(std::move(request));
+    if (!answer.ok() || !answer.body) co_return false;
+    const transport::BodyChunk first = co_await answer.body->read();
+    if (first.error || first.end) co_return false;
+  }
+  boost::asio::steady_timer settle(co_await boost::asio::this_coro::executor, 200ms);
+  co_await settle.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  transport::OriginRequest then;
+  then.url = std::move(next);
+  const Fetched fetched = co_await fetch_whole(origin_client, std::move(then));
+  co_return fetched.ok() && fetched.body.starts_with("method=GET\n");
+}
+
+// A body dropped with little of it left is read to its end, and the next
+// request goes over its connection; with much left the connection is closed.
+TEST_F(OriginClientTest, ADroppedBodyKeepsItsConnectionWhenLittleIsLeft) {
+  struct DropCase {
+    std::string path;
+    std::size_t connections;
+  };
+  const std::string short_rest = "/bytes/" + std::to_string(transport::kDrainedRest);
+  const DropCase cases[] = {{short_rest, 1}, {"/big", 2}};
+  for (bool tls : {false, true}) {
+    for (const DropCase &each : cases) {
+      SCOPED_TRACE((tls ? "tls " : "plain ") + each.path);
+      const std::size_t before = upstream_.connections_seen();
+      EXPECT_TRUE(
+          run_coroutine(drop_then_fetch(server_.url(tls, each.path), server_.url(tls, "/"))));
+      EXPECT_EQ(upstream_.connections_seen() - before, each.connections);
+    }
+  }
 }
 
 TEST_F(OriginClientTest, RefusesAServerItDoesNotTrust) {

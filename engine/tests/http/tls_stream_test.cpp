@@ -264,7 +264,8 @@ TEST(TlsStream, QueuedBodyPiecesLeaveTheRestOfTheAnswerInTheSocket) {
       auto parser = std::make_unique<ResponseParser>();
       const auto head_error = co_await connection->read_header(*parser, largest);
       EXPECT_FALSE(head_error) << head_error.message();
-      OriginBody body(std::move(connection), std::move(parser), largest, 5s, [](auto) {});
+      OriginBody body(
+          std::move(connection), std::move(parser), largest, 5s, [](auto) {}, executor);
       for (;;) {
         BodyChunk chunk = co_await body.read();
         EXPECT_FALSE(chunk.error) << chunk.error.message();

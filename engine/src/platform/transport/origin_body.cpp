@@ -1,22 +1,67 @@
 #include "platform/transport/origin_body.h"
 
+#include <boost/asio/co_spawn.hpp>
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "platform/transport/coroutine_failure.h"
 #include "platform/transport/origin_message.h"
 
 namespace vesk::transport {
 
+namespace {
+
+// The room the rest of an abandoned body is read into: small, since a page
+// closed or an HTTP/2 client gone leaves many of them at once.
+constexpr std::size_t kDrainPiece = 4 * 1024;
+
+// Reads what is left of an abandoned body and hands the connection back once
+// the answer is complete; on a failure or at the deadline the connection is
+// dropped.
+boost::asio::awaitable<void> read_rest(std::shared_ptr<OriginConnection> connection,
+                                       std::unique_ptr<ResponseParser> parser,
+                                       OriginBody::GiveBack give_back) {
+  std::string scratch(kDrainPiece, '\0');
+  connection->expires_after(kDrainTime);
+  while (!parser->is_done()) {
+    parser->body_data = scratch.data();
+    parser->body_room = scratch.size();
+    const auto ec = co_await connection->read_some(*parser, scratch.size());
+    if (ec) co_return;
+  }
+  parser->body_data = nullptr;
+  give_back(std::move(connection));
+}
+
+}  // namespace
+
 OriginBody::OriginBody(std::shared_ptr<OriginConnection> connection,
                        std::unique_ptr<ResponseParser> parser, std::size_t largest_piece,
-                       std::chrono::milliseconds read_timeout, GiveBack give_back)
-    : connection_(std::move(connection)),
+                       std::chrono::milliseconds read_timeout, GiveBack give_back,
+                       boost::asio::any_io_executor executor)
+    : executor_(std::move(executor)),
+      connection_(std::move(connection)),
       parser_(std::move(parser)),
       largest_piece_(largest_piece),
       read_timeout_(read_timeout),
       give_back_(std::move(give_back)) {
   connection_->read_record_by_record(largest_piece_ <= kQueuedBodyPiece);
+}
+
+OriginBody::~OriginBody() {
+  // Between reads the parser has no room; with room, a read was cut off
+  // half-way and the connection is in no state to go on.
+  if (!connection_ || parser_->body_data != nullptr || !parser_->keep_alive()) return;
+  const auto remaining = parser_->content_length_remaining();
+  if (!remaining || *remaining > kDrainedRest) return;
+  try {
+    boost::asio::co_spawn(
+        executor_, read_rest(std::move(connection_), std::move(parser_), std::move(give_back_)),
+        logging_completion("reading the rest of an abandoned answer"));
+  } catch (...) {
+    // Out of memory: the connection is closed, as with a longer rest.
+  }
 }
 
 boost::asio::awaitable<BodyChunk> OriginBody::read() {

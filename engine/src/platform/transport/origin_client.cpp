@@ -261,7 +261,8 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
           deadlines.upstream_body,
           [&pool, limits, executor](std::shared_ptr<OriginConnection> done) {
             pool.give_back(std::move(done), limits, executor);
-          });
+          },
+          executor);
     }
     co_return answer;
   }
