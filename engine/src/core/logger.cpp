@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/buffered_stderr_sink.h"
+#include "core/engine_line_formatter.h"
 
 namespace vesk::core {
 namespace {
@@ -70,8 +71,7 @@ std::optional<std::string> install_logger() {
     // errors are written at once, and what is left at exit (or quick_exit)
     // is written then.
     auto *logger = new spdlog::logger("vesk_engine", std::make_shared<BufferedStderrSink>());
-    logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v",
-                        spdlog::pattern_time_type::utc);
+    logger->set_formatter(std::make_unique<EngineLineFormatter>());
     logger->set_level(log_level_from(std::getenv("ENGINE_LOG")));
     current_logger().store(logger, std::memory_order_release);
     std::atexit([] { engine_log().flush(); });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/logger.h"
+#include "platform/transport/http_version.h"
 
 namespace vesk::http {
 namespace {
@@ -60,18 +61,26 @@ boost::asio::awaitable<Response> answer_with_cors(Next next, Request &request) {
   co_return response;
 }
 
-std::string quoted_field(const Request &request, std::string_view name) {
-  const std::optional<std::string_view> value = request.headers.get(name);
-  return value ? std::string(*value) : std::string("-");
+std::string_view quoted_field(const Request &request, std::string_view name) {
+  return request.headers.get(name).value_or("-");
+}
+
+// The peer's address as the record shows it. An IPv4 address is written
+// here: the C library's printf behind to_string() cost a quarter of the record.
+std::string peer_text(const boost::asio::ip::address &address) {
+  if (!address.is_v4()) return address.to_string();
+  const auto bytes = address.to_v4().to_bytes();
+  return fmt::format("{}.{}.{}.{}", bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 void log_access(const Request &request, unsigned status, std::size_t size,
                 std::chrono::steady_clock::time_point started) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  core::engine_log().info("{} \"{}\" {} {} \"{}\" \"{}\" {:.6f}",
-                          request.peer.address().to_string(), request.request_line(), status, size,
-                          quoted_field(request, "Referer"), quoted_field(request, "User-Agent"),
-                          elapsed.count());
+  // The request line, "GET / HTTP/1.1", from its parts.
+  core::engine_log().info(
+      "{} \"{} {} {}\" {} {} \"{}\" \"{}\" {:.6f}", peer_text(request.peer.address()),
+      request.method, request.target, transport::version_text(request.version), status, size,
+      quoted_field(request, "Referer"), quoted_field(request, "User-Agent"), elapsed.count());
 }
 
 boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &request) {

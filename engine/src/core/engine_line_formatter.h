@@ -1,0 +1,29 @@
+#pragma once
+
+#include <spdlog/formatter.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace vesk::core {
+
+// The engine's log line, "[2026-12-16T14:26:11.123Z info vesk_engine] text":
+// what spdlog's pattern "[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v" writes
+// in UTC, at a fraction of its cost. The date and time up to the second are
+// made once per second. Not for concurrent use: a sink calls it under its
+// lock.
+class EngineLineFormatter final : public spdlog::formatter {
+ public:
+  void format(const spdlog::details::log_msg &msg, spdlog::memory_buf_t &dest) override;
+  std::unique_ptr<spdlog::formatter> clone() const override;
+
+ private:
+  static constexpr std::size_t kSecondText = 20;  // "[2026-12-16T14:26:11"
+
+  std::int64_t second_ = std::numeric_limits<std::int64_t>::min();
+  std::array<char, kSecondText> second_text_{};
+};
+
+}  // namespace vesk::core
