@@ -45,6 +45,7 @@ enum class Origin {
   counts_upload,  // reads kUpload bytes, answers with their sum, ends TLS
   answers,        // sends kAnswerHead with kAnswerBody, the start of the body
                   // in the head's record, the rest in full records
+  sends_two,      // sends "first" and "second" in a record each, then ends TLS
 };
 
 constexpr std::size_t kAnswerBodySize = 4 * TlsStream::kRecordData + 1000;
@@ -102,6 +103,11 @@ class TlsOrigin {
       case Origin::answers:
         asio::write(stream, asio::buffer(kAnswerHead + kAnswerBody.substr(0, kBodyWithHead)), ec);
         if (!ec) asio::write(stream, asio::buffer(kAnswerBody.substr(kBodyWithHead)), ec);
+        stream.shutdown(ec);
+        break;
+      case Origin::sends_two:
+        asio::write(stream, asio::buffer(std::string("first")), ec);
+        if (!ec) asio::write(stream, asio::buffer(std::string("second")), ec);
         stream.shutdown(ec);
         break;
       case Origin::answers_late:
@@ -231,6 +237,25 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
     EXPECT_EQ(n, kUpload);
   });
   EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+}
+
+// Records that arrived together and were received at once wait for the
+// reads after the one that opened the first of them, which the stream tells.
+TEST(TlsStream, RecordsReceivedTogetherAreAtHandOneAfterAnother) {
+  TlsOrigin origin(Origin::sends_two);
+  const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
+    // One record at a time, and both arrive before the first read.
+    SSL_set_read_ahead(stream.native_handle(), 0);
+    asio::steady_timer settle(stream.get_executor(), 100ms);
+    co_await settle.async_wait(kTuple);
+    char piece[64];
+    auto [ec, n] = co_await stream.async_read_some(asio::buffer(piece), kTuple);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(std::string(piece, n), "first");
+    EXPECT_TRUE(stream.has_bytes_at_hand());
+  });
+  EXPECT_EQ(read.bytes, "second");
+  EXPECT_EQ(read.error, asio::error::eof) << read.error.message();
 }
 
 // The pieces of an answer's body that wait in a queue are read one record at

@@ -7,6 +7,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/error.hpp>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace vesk::transport {
@@ -21,14 +22,28 @@ using State = TlsStream::State;
 int socket_read(BIO *bio, char *data, std::size_t length, std::size_t *read) {
   auto *state = static_cast<State *>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
+  if (state->inbox_holds_bytes()) {
+    *read = state->take_from_inbox(data, length);
+    return 1;
+  }
+  if (state->peer_ended) {
+    BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
+    return 0;
+  }
+  if (state->drained || state->receiving) {
+    BIO_set_retry_read(bio);
+    return 0;
+  }
   const ssize_t received = ::recv(state->socket.native_handle(), data, length, MSG_DONTWAIT);
   if (received > 0) {
     *read = static_cast<std::size_t>(received);
+    state->drained = *read < length;
     return 1;
   }
   if (received == 0) {
     BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
   } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    state->drained = errno != EINTR;
     BIO_set_retry_read(bio);
   } else {
     state->socket_error = errno;
@@ -172,6 +187,26 @@ boost::system::error_code State::end_wait(Direction way, boost::system::error_co
   return ec;
 }
 
+boost::system::error_code State::received(boost::system::error_code ec, std::size_t bytes) {
+  receiving = false;
+  inbox_from_ = 0;
+  inbox_to_ = bytes;
+  drained = bytes < kInbox;
+  if (ec == asio::error::eof) {
+    // OpenSSL learns of it once it has read what came before.
+    peer_ended = true;
+    return {};
+  }
+  return ec;
+}
+
+std::size_t State::take_from_inbox(char *data, std::size_t length) {
+  const std::size_t taken = std::min(length, inbox_to_ - inbox_from_);
+  std::memcpy(data, inbox_.get() + inbox_from_, taken);
+  inbox_from_ += taken;
+  return taken;
+}
+
 void State::set_deadline(Clock::time_point deadline) {
   deadline_ = deadline;
   if (reading_.waiting) arm(Direction::read);
@@ -238,7 +273,7 @@ void TlsStream::expires_never() {
 }
 
 bool TlsStream::has_bytes_at_hand() const {
-  if (SSL_has_pending(state_->ssl) == 1) return true;
+  if (SSL_has_pending(state_->ssl) == 1 || state_->inbox_holds_bytes()) return true;
   boost::system::error_code ec;
   return state_->socket.available(ec) > 0 && !ec;
 }

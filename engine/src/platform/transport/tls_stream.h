@@ -11,6 +11,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/system/error_code.hpp>
@@ -35,6 +36,12 @@ struct TlsStep {
 // whole life; here a connection holds OpenSSL's record buffers only while
 // bytes wait in them, and received bytes are decrypted straight from the
 // socket's read.
+//
+// A read that has to wait for the socket waits in a receive of Asio's into a
+// small inbox of the connection, which OpenSSL then reads first: Asio
+// receives it as soon as the bytes arrive, where a wait for readiness would
+// cost a call to re-arm the socket each time, and a read that emptied the
+// socket is not followed by one that finds it empty.
 //
 // It is an Asio stream (async_read_some, async_write_some) and its own lowest
 // layer: socket(), and a deadline like beast::tcp_stream's, which ends an
@@ -61,7 +68,8 @@ class TlsStream {
   void expires_never();
 
   // Whether bytes have arrived that no read has taken: records OpenSSL
-  // holds, or bytes in the socket. At most one system call.
+  // holds, bytes in the inbox, or bytes in the socket. At most one system
+  // call.
   bool has_bytes_at_hand() const;
 
   template <class Token>
@@ -80,6 +88,9 @@ class TlsStream {
   // How many bytes of records a write sends in one system call, at most
   // (and a record more).
   static constexpr std::size_t kGatheredRecords = 64 * 1024;
+  // What a read that waited for the socket receives at most; more is read
+  // on from the socket straight into OpenSSL's buffer.
+  static constexpr std::size_t kInbox = 4 * 1024;
   // An operation's deadline is that of its direction.
   enum class Direction { read, write };
   class State;
@@ -102,11 +113,19 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   TlsStep step_after(int result);
   // Sends the gathered records; done when none is left.
   TlsStep send_unsent();
-  // Waits for the socket under the deadline, then calls `handler`.
+  // Waits for the socket under the deadline, then calls `handler` with the
+  // wait's error; a read's wait receives into the inbox and adds the bytes
+  // it received.
   template <class Handler>
   void wait(Direction way, boost::asio::socket_base::wait_type type, Handler &&handler);
   // The error a finished wait ends the operation with, if any.
   boost::system::error_code end_wait(Direction way, boost::system::error_code ec);
+  // Takes the outcome of a read's receive into the inbox; the error the
+  // wait ended with.
+  boost::system::error_code received(boost::system::error_code ec, std::size_t bytes);
+  // Moves up to `length` bytes of the inbox to `data`; how many.
+  std::size_t take_from_inbox(char *data, std::size_t length);
+  bool inbox_holds_bytes() const { return inbox_from_ < inbox_to_; }
   void set_deadline(Clock::time_point deadline);
 
   boost::asio::ip::tcp::socket socket;
@@ -120,6 +139,14 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   bool gathering = false;
   std::string unsent;
   std::size_t unsent_from = 0;
+  // The last read of the socket took less than it asked for: the socket is
+  // empty as far as this connection knows, and OpenSSL is told to wait
+  // rather than read it again.
+  bool drained = false;
+  // The peer's end of the stream came with a receive into the inbox.
+  bool peer_ended = false;
+  // A receive into the inbox is under way: the socket's next bytes are its.
+  bool receiving = false;
 
  private:
   struct Waiter {
@@ -134,6 +161,9 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   void arm(Direction way);
 
   Clock::time_point deadline_ = Clock::time_point::max();
+  std::unique_ptr<char[]> inbox_;
+  std::size_t inbox_from_ = 0;
+  std::size_t inbox_to_ = 0;
   Waiter reading_;
   Waiter writing_;
 };
@@ -145,6 +175,12 @@ class TlsStream::Operation {
  public:
   Operation(std::shared_ptr<State> state, Attempt attempt)
       : state_(std::move(state)), attempt_(std::move(attempt)) {}
+
+  // After a read's wait, which received into the inbox.
+  template <class Self>
+  void operator()(Self &self, boost::system::error_code ec, std::size_t received) {
+    (*this)(self, state_->received(ec, received));
+  }
 
   template <class Self>
   void operator()(Self &self, boost::system::error_code ec = {}) {
@@ -158,7 +194,9 @@ class TlsStream::Operation {
         break;
     }
     std::size_t bytes = 0;
-    ERR_clear_error();
+    // SSL_get_error reads the thread's error queue, mostly empty: looking
+    // costs less than clearing all of it.
+    if (ERR_peek_error() != 0) ERR_clear_error();
     state_->socket_error = 0;
     const TlsStep step = attempt_(*state_, bytes);
     if (!step.done) {
@@ -201,6 +239,25 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
                             Handler &&handler) {
   waiter(way).waiting = true;
   arm(way);
+  if (type == boost::asio::socket_base::wait_read) {
+    if (inbox_holds_bytes()) {
+      // OpenSSL has not read all the inbox holds yet.
+      boost::asio::post(socket.get_executor(),
+                        boost::beast::bind_front_handler(std::forward<Handler>(handler),
+                                                         boost::system::error_code{}));
+      return;
+    }
+    if (way == Direction::read) {
+      // Only a read receives into the inbox: one read is in flight at most.
+      if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
+      receiving = true;
+      socket.async_receive(boost::asio::buffer(inbox_.get(), kInbox),
+                           std::forward<Handler>(handler));
+      return;
+    }
+    // Whatever arrives before this wait ends is for OpenSSL to read.
+    drained = false;
+  }
   socket.async_wait(type, std::forward<Handler>(handler));
 }
 
