@@ -11,6 +11,25 @@ std::string header_text(std::string_view value) {
   return is_visible_ascii(value) ? std::string(value) : std::string();
 }
 
+// "scheme://authority" of a forward address, or nothing when it cannot be
+// used.
+std::optional<std::string> forward_origin(std::string_view forward_domain_name) {
+  const auto parsed = boost::urls::parse_absolute_uri(forward_domain_name);
+  if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
+  std::string origin(parsed->scheme());
+  origin += "://";
+  origin += parsed->encoded_authority();
+  return origin;
+}
+
+// The forward address last seen on this thread and its origin: a service
+// forwards to a handful of addresses, and parsing one again for every
+// request cost as much as the rest of making the URL.
+struct LastForward {
+  std::string address;
+  std::optional<std::string> origin;
+};
+
 }  // namespace
 
 std::string_view authority_host(std::string_view authority) {
@@ -42,13 +61,15 @@ const ProxyDomainInfo *find_proxy_entry(const std::vector<ProxyDomainInfo> &conf
 std::optional<std::string> build_target_url(std::string_view forward_domain_name,
                                             std::string_view path,
                                             std::optional<std::string_view> query) {
-  const auto parsed = boost::urls::parse_absolute_uri(forward_domain_name);
-  if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
+  thread_local LastForward last{std::string(), forward_origin({})};
+  if (forward_domain_name != last.address) {
+    last.address = forward_domain_name;
+    last.origin = forward_origin(forward_domain_name);
+  }
+  if (!last.origin) return std::nullopt;
   // The request's path and query go upstream exactly as received, so the
   // URL is composed as text rather than re-encoded.
-  std::string target(parsed->scheme());
-  target += "://";
-  target += parsed->encoded_authority();
+  std::string target = *last.origin;
   if (!path.starts_with('/')) target += '/';
   target += path;
   if (query) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/transport/wire_format.h"
+
 namespace vesk::transport {
 namespace {
 
@@ -37,6 +41,29 @@ TEST(Headers, RemoveDropsEveryFieldOfTheName) {
   EXPECT_EQ(headers.remove("COOKIE"), 2u);
   EXPECT_EQ(headers.remove("Cookie"), 0u);
   EXPECT_EQ(headers, (Headers{{"Host", "h"}}));
+}
+
+// What may go on the wire: a token name, a value without line breaks or NUL.
+TEST(WireFormat, OnlyTokenNamesAndValuesWithoutBreaksGoOnTheWire) {
+  const struct {
+    std::string name;
+    std::string value;
+    bool valid;
+  } cases[] = {
+      {"Content-Type", "text/html; charset=utf-8", true},
+      {"!#$%&'*+-.^_`|~09azAZ", "tab\tand UTF-8 \xc3\xa9", true},
+      {"X-Empty", "", true},
+      {"", "value", false},
+      {"Bad Name", "v", false},
+      {"Na:me", "v", false},
+      {"\xc3\xa9", "v", false},
+      {"X-Split", "a\r\nInjected: 1", false},
+      {"X-Split", "a\nb", false},
+      {"X-Nul", std::string("a\0b", 3), false},
+  };
+  for (const auto &each : cases) {
+    EXPECT_EQ(is_valid_field(each.name, each.value), each.valid) << each.name << ": " << each.value;
+  }
 }
 
 }  // namespace

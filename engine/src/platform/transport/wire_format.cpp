@@ -1,24 +1,33 @@
 #include "platform/transport/wire_format.h"
 
+#include <array>
 #include <boost/beast/http/status.hpp>
 
 namespace vesk::transport {
 namespace {
 
-bool is_token_char(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// The characters of a field name (RFC 9110 tchar), looked up per byte: every
+// field of every head passes here.
+constexpr std::array<bool, 256> kTokenChars = [] {
+  std::array<bool, 256> token{};
+  for (int c = '0'; c <= '9'; ++c) token[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) token[c] = token[c - 'a' + 'A'] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+    token[static_cast<unsigned char>(c)] = true;
+  return token;
+}();
 
 }  // namespace
 
 bool is_valid_field(std::string_view name, std::string_view value) {
   if (name.empty()) return false;
-  for (unsigned char c : name) {
-    if (!is_token_char(c)) return false;
+  for (const unsigned char c : name) {
+    if (!kTokenChars[c]) return false;
   }
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  for (const char c : value) {
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  }
+  return true;
 }
 
 void append_fields(std::string &out, const Headers &headers) {
