@@ -12,6 +12,7 @@
 #include "platform/transport/coroutine_failure.h"
 #include "platform/transport/memory_return.h"
 #include "platform/transport/tls_context.h"
+#include "platform/transport/usable_processors.h"
 
 namespace vesk::http {
 
@@ -21,7 +22,7 @@ using asio::ip::tcp;
 ServerCore::ServerCore(ServerOptions options, AppFactory app)
     : options_(options), app_(std::move(app)) {
   if (options_.worker_threads == 0) {
-    options_.worker_threads = std::max(1u, std::thread::hardware_concurrency());
+    options_.worker_threads = transport::usable_processors();
   }
 }
 
