@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -47,15 +48,10 @@ std::string describe_tls_failure(TlsStream &stream, const boost::system::error_c
   return text + " (" + address.origin_key() + ")";
 }
 
-}  // namespace
-
-std::string OriginAddress::origin_key() const {
-  const bool ipv6 = host.find(':') != std::string::npos;
-  return (tls ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" + port;
-}
-
-std::optional<OriginAddress> parse_origin_url(std::string_view url) {
-  const auto parsed = boost::urls::parse_absolute_uri(url);
+// "scheme://authority" of a URL as an address without its target, or
+// nothing when it cannot be reached.
+std::optional<OriginAddress> parse_origin(std::string_view origin) {
+  const auto parsed = boost::urls::parse_absolute_uri(origin);
   if (!parsed || !parsed->has_authority()) return std::nullopt;
   OriginAddress address;
   if (parsed->scheme_id() == boost::urls::scheme::https) {
@@ -70,9 +66,70 @@ std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   }
   address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
   address.authority = std::string(parsed->encoded_host_and_port());
-  address.target = std::string(parsed->encoded_path());
-  if (address.target.empty()) address.target = "/";
-  if (parsed->has_query()) address.target += "?" + std::string(parsed->encoded_query());
+  return address;
+}
+
+// The characters RFC 3986 allows in a path and a query as they are, besides
+// "%" (pct-encoded) and "?": unreserved, sub-delims, ":", "@" and "/".
+constexpr std::array<bool, 256> kPathChars = [] {
+  std::array<bool, 256> allowed{};
+  for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) allowed[c] = allowed[c - 'a' + 'A'] = true;
+  for (const char c : std::string_view("-._~!$&'()*+,;=:@/"))
+    allowed[static_cast<unsigned char>(c)] = true;
+  return allowed;
+}();
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+
+// Whether `rest` is what may follow an authority in an absolute URI: an
+// empty or absolute path, then a query (a fragment is no part of it).
+bool is_path_and_query(std::string_view rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (kPathChars[static_cast<unsigned char>(c)] || c == '?') continue;
+    if (c != '%' || rest.size() - i < 3 || !is_hex_digit(rest[i + 1]) ||
+        !is_hex_digit(rest[i + 2])) {
+      return false;
+    }
+    i += 2;
+  }
+  return true;
+}
+
+// The origin last parsed on this thread: requests go to a handful of
+// origins, and parsing the whole URL cost more than the rest of sending the
+// request's head.
+struct LastOrigin {
+  std::string text;
+  std::optional<OriginAddress> address;
+};
+
+}  // namespace
+
+std::string OriginAddress::origin_key() const {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (tls ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" + port;
+}
+
+std::optional<OriginAddress> parse_origin_url(std::string_view url) {
+  const std::size_t slashes = url.find("://");
+  if (slashes == std::string_view::npos) return std::nullopt;
+  const std::size_t authority_end = std::min(url.find_first_of("/?#", slashes + 3), url.size());
+  const std::string_view origin = url.substr(0, authority_end);
+  const std::string_view rest = url.substr(authority_end);
+  if (!is_path_and_query(rest)) return std::nullopt;
+  thread_local LastOrigin last{std::string(), parse_origin({})};
+  if (origin != last.text) {
+    last.text = origin;
+    last.address = parse_origin(origin);
+  }
+  if (!last.address) return std::nullopt;
+  OriginAddress address = *last.address;
+  if (!rest.starts_with('/')) address.target = "/";
+  address.target += rest;
   return address;
 }
 
