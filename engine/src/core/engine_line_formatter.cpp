@@ -3,18 +3,12 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/details/os.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string_view>
 
 namespace vesk::core {
-namespace {
-
-void append(spdlog::memory_buf_t &dest, std::string_view text) {
-  dest.append(text.data(), text.data() + text.size());
-}
-
-}  // namespace
 
 void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::memory_buf_t &dest) {
   using namespace std::chrono;
@@ -29,21 +23,28 @@ void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::me
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     second_ = second.count();
   }
-  append(dest, std::string_view(second_text_.data(), second_text_.size()));
   const auto millis =
       static_cast<unsigned>(duration_cast<milliseconds>(since_epoch - second).count());
-  const char fraction[] = {'.',
-                           static_cast<char>('0' + millis / 100),
-                           static_cast<char>('0' + millis / 10 % 10),
-                           static_cast<char>('0' + millis % 10),
-                           'Z',
-                           ' '};
-  append(dest, std::string_view(fraction, sizeof fraction));
   const spdlog::string_view_t level = spdlog::level::to_string_view(msg.level);
-  append(dest, std::string_view(level.data(), level.size()));
-  append(dest, " vesk_engine] ");
-  append(dest, std::string_view(msg.payload.data(), msg.payload.size()));
-  append(dest, spdlog::details::os::default_eol);
+  constexpr std::string_view kName = " vesk_engine] ";
+  constexpr std::string_view kEol = spdlog::details::os::default_eol;
+  // The line's size is known before its first byte: one resize, then
+  // copies, where an append for each part checks the room each time.
+  const std::size_t at = dest.size();
+  dest.resize(at + kSecondText + 6 + level.size() + kName.size() + msg.payload.size() +
+              kEol.size());
+  char *out = dest.data() + at;
+  out = std::copy(second_text_.begin(), second_text_.end(), out);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + millis / 100);
+  *out++ = static_cast<char>('0' + millis / 10 % 10);
+  *out++ = static_cast<char>('0' + millis % 10);
+  *out++ = 'Z';
+  *out++ = ' ';
+  out = std::copy_n(level.data(), level.size(), out);
+  out = std::copy(kName.begin(), kName.end(), out);
+  out = std::copy_n(msg.payload.data(), msg.payload.size(), out);
+  std::copy(kEol.begin(), kEol.end(), out);
 }
 
 std::unique_ptr<spdlog::formatter> EngineLineFormatter::clone() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fmt/compile.h>
 #include <spdlog/spdlog.h>
 
 #include <optional>
@@ -10,6 +11,20 @@ namespace vesk::core {
 // The engine's process-wide logger. Until install_logger succeeds it discards
 // every record.
 spdlog::logger &engine_log();
+
+// Writes a record whose text a compiled format makes, as in
+//   log_compiled(spdlog::level::info, FMT_COMPILE("response: {}"), status);
+// The format is read when the engine is built rather than for each record:
+// for the records every request writes. Nothing is made when the level is
+// off.
+template <class Format, class... Args>
+void log_compiled(spdlog::level::level_enum level, const Format &format, const Args &...args) {
+  spdlog::logger &log = engine_log();
+  if (!log.should_log(level)) return;
+  spdlog::memory_buf_t text;
+  fmt::format_to(fmt::appender(text), format, args...);
+  log.log(level, spdlog::string_view_t(text.data(), text.size()));
+}
 
 // Installs the logger on standard error with the filter from ENGINE_LOG
 // (default "info"). Records reach standard error within a few milliseconds,

@@ -12,6 +12,7 @@
 namespace vesk::http {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -129,6 +130,8 @@ TEST(AccessLogLayer, WritesOneLineWithoutSecrets) {
   EXPECT_THAT(line, HasSubstr("info 127.0.0.1 \"POST /form?a=1 HTTP/1.1\" 200 5 "
                               "\"https://r.example/\" \"TestAgent/1\" "));
   EXPECT_THAT(line, Not(HasSubstr("secret")));
+  // The time taken, in seconds with six decimals.
+  EXPECT_THAT(line, ContainsRegex("\" [0-9]+\\.[0-9]{6}\n$"));
 }
 
 }  // namespace

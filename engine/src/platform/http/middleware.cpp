@@ -70,17 +70,22 @@ std::string_view quoted_field(const Request &request, std::string_view name) {
 std::string peer_text(const boost::asio::ip::address &address) {
   if (!address.is_v4()) return address.to_string();
   const auto bytes = address.to_v4().to_bytes();
-  return fmt::format("{}.{}.{}.{}", bytes[0], bytes[1], bytes[2], bytes[3]);
+  return fmt::format(FMT_COMPILE("{}.{}.{}.{}"), bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 void log_access(const Request &request, unsigned status, std::size_t size,
                 std::chrono::steady_clock::time_point started) {
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  // Seconds with six decimals, made from whole microseconds: formatting a
+  // floating-point number cost a fifth of the record.
+  const auto micros =
+      std::chrono::round<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+          .count();
   // The request line, "GET / HTTP/1.1", from its parts.
-  core::engine_log().info(
-      "{} \"{} {} {}\" {} {} \"{}\" \"{}\" {:.6f}", peer_text(request.peer.address()),
-      request.method, request.target, transport::version_text(request.version), status, size,
-      quoted_field(request, "Referer"), quoted_field(request, "User-Agent"), elapsed.count());
+  core::log_compiled(
+      spdlog::level::info, FMT_COMPILE("{} \"{} {} {}\" {} {} \"{}\" \"{}\" {}.{:06}"),
+      peer_text(request.peer.address()), request.method, request.target,
+      transport::version_text(request.version), status, size, quoted_field(request, "Referer"),
+      quoted_field(request, "User-Agent"), micros / 1000000, micros % 1000000);
 }
 
 boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &request) {
