@@ -1,8 +1,10 @@
 #include "cli_engine.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace vesk::cli {
 namespace {
@@ -20,6 +22,20 @@ const vesk_value *item(const vesk_value *list, intptr_t index) {
 
 std::string_view string_of(const vesk_value *value) {
   return value != nullptr && value->type == VESK_STRING ? value->value.as_string : "";
+}
+
+// "[kind] text" on standard output, under stdio's lock so the line stays
+// whole: printf's reading of its format cost more than the rest of posting.
+void print_event(int64_t kind, std::string_view text) {
+  char number[24];
+  const auto end = std::to_chars(std::begin(number), std::end(number), kind).ptr;
+  flockfile(stdout);
+  fputc_unlocked('[', stdout);
+  fwrite_unlocked(number, 1, static_cast<std::size_t>(end - number), stdout);
+  fwrite_unlocked("] ", 1, 2, stdout);
+  fwrite_unlocked(text.data(), 1, text.size(), stdout);
+  fputc_unlocked('\n', stdout);
+  funlockfile(stdout);
 }
 
 }  // namespace
@@ -49,8 +65,7 @@ bool CliEngine::post(int64_t port, vesk_value *message) {
     lock.unlock();
     // Flushed by the waiting thread, not per line: a busy service sends an
     // event per request.
-    std::printf("[%lld] %.*s\n", static_cast<long long>(kind), static_cast<int>(text.size()),
-                text.data());
+    print_event(kind, text);
     return true;
   }
   Reply reply;
