@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/transport/hop_by_hop.h"
 #include "platform/transport/wire_format.h"
 
 namespace vesk::transport {
@@ -64,6 +65,29 @@ TEST(WireFormat, OnlyTokenNamesAndValuesWithoutBreaksGoOnTheWire) {
   for (const auto &each : cases) {
     EXPECT_EQ(is_valid_field(each.name, each.value), each.valid) << each.name << ": " << each.value;
   }
+}
+
+// The eight names in any case, nothing else, not even names of their lengths.
+TEST(HopByHop, KnowsTheEightConnectionFieldsOnly) {
+  for (const char *name : {"Connection", "keep-alive", "PROXY-CONNECTION", "Proxy-Authorization",
+                           "TE", "Trailer", "transfer-encoding", "Upgrade"}) {
+    EXPECT_TRUE(is_hop_by_hop(name)) << name;
+  }
+  for (const char *name :
+       {"", "T", "TF", "Trailers", "Upgrad", "Upgrada", "Connectiom", "keep_alive",
+        "Proxy-Connections", "Transfer-Encodinf", "Proxy-Authenticate", "Content-Length", "Host"}) {
+    EXPECT_FALSE(is_hop_by_hop(name)) << name;
+  }
+}
+
+TEST(HopByHop, EndToEndDropsThemAndWhatConnectionNames) {
+  const Headers headers{{"Host", "h"},          {"Connection", "close, X-Hop"},
+                        {"x-hop", "1"},         {"Keep-Alive", "timeout=5"},
+                        {"Accept", "*/*"},      {"Connection", " X-Other "},
+                        {"X-Other", "2"},       {"TE", "trailers"},
+                        {"Accept", "text/html"}};
+  EXPECT_EQ(end_to_end(headers),
+            (Headers{{"Host", "h"}, {"Accept", "*/*"}, {"Accept", "text/html"}}));
 }
 
 }  // namespace

@@ -1,14 +1,9 @@
 #include "platform/transport/hop_by_hop.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vesk::transport {
 namespace {
-
-constexpr std::array<std::string_view, 8> kHopByHop = {
-    "connection", "keep-alive", "proxy-connection",  "proxy-authorization",
-    "te",         "trailer",    "transfer-encoding", "upgrade"};
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -30,8 +25,24 @@ bool lists_name(std::string_view list, std::string_view name) {
 }  // namespace
 
 bool is_hop_by_hop(std::string_view name) {
-  return std::any_of(kHopByHop.begin(), kHopByHop.end(),
-                     [&](std::string_view hop) { return header_name_equals(hop, name); });
+  // By length first: every field of every message passes here, and most
+  // have a length no hop-by-hop name has.
+  switch (name.size()) {
+    case 2:
+      return header_name_equals(name, "te");
+    case 7:
+      return header_name_equals(name, "trailer") || header_name_equals(name, "upgrade");
+    case 10:
+      return header_name_equals(name, "connection") || header_name_equals(name, "keep-alive");
+    case 16:
+      return header_name_equals(name, "proxy-connection");
+    case 17:
+      return header_name_equals(name, "transfer-encoding");
+    case 19:
+      return header_name_equals(name, "proxy-authorization");
+    default:
+      return false;
+  }
 }
 
 Headers end_to_end(Headers headers) {
