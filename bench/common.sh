@@ -4,6 +4,16 @@
 #   source "$(dirname "$0")/../common.sh"
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The processors the script and everything it starts run on, as a taskset
+# list: BENCH_CPUS, "0,1" unless set, "all" for the whole machine. Two, as on
+# the machine of the first figures: the load, the proxies and the upstream
+# share them, and a proxy that runs a worker per processor runs two.
+bench_cpus=${BENCH_CPUS:-0,1}
+if [[ $bench_cpus != all ]]; then
+  taskset -p -c "$bench_cpus" $$ >/dev/null ||
+    { echo "BENCH_CPUS is a processor list for taskset or \"all\", not \"$bench_cpus\"" >&2; exit 2; }
+fi
+
 # need_tools COMMAND... -- PACKAGE...: installs the Debian packages (and the
 # project's test packages) when one of the commands is missing. Services the
 # packages bring are not started.
