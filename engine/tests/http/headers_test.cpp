@@ -67,6 +67,23 @@ TEST(WireFormat, OnlyTokenNamesAndValuesWithoutBreaksGoOnTheWire) {
   }
 }
 
+// A head keeps its fields' order and leaves out the fields that cannot go on
+// the wire; the room asked for a body is there.
+TEST(WireFormat, ResponseHeadsCarryTheValidFieldsInOrder) {
+  const Headers fields{{"Content-Type", "text/plain"},
+                       {"Bad Name", "x"},
+                       {"X-Split", "a\r\nInjected: 1"},
+                       {"X-Empty", ""},
+                       {"content-length", "5"}};
+  const std::string head = response_head(11, 200, fields, 100);
+  EXPECT_EQ(head,
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Empty: \r\n"
+            "content-length: 5\r\n\r\n");
+  EXPECT_GE(head.capacity(), head.size() + 100);
+  EXPECT_EQ(response_head(10, 299, {}), "HTTP/1.0 299 \r\n\r\n");
+  EXPECT_EQ(response_head(11, 404, {{"Bad Name", "x"}}), "HTTP/1.1 404 Not Found\r\n\r\n");
+}
+
 // The eight names in any case, nothing else, not even names of their lengths.
 TEST(HopByHop, KnowsTheEightConnectionFieldsOnly) {
   for (const char *name : {"Connection", "keep-alive", "PROXY-CONNECTION", "Proxy-Authorization",

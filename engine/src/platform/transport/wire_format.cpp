@@ -2,6 +2,9 @@
 
 #include <array>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 
 namespace vesk::transport {
 namespace {
@@ -31,29 +34,45 @@ bool is_valid_field(std::string_view name, std::string_view value) {
 }
 
 void append_fields(std::string &out, const Headers &headers) {
+  // Sized for every field at once, then copied into and cut to what was
+  // written: an append for each part checks the string's room each time,
+  // and every answer's head passes here.
+  std::size_t size = 0;
+  for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
+  std::size_t at = out.size();
+  out.resize(at + size);
+  const auto put = [&](std::string_view part) {
+    std::memcpy(out.data() + at, part.data(), part.size());
+    at += part.size();
+  };
   for (const HeaderField &field : headers) {
     if (!is_valid_field(field.name, field.value)) continue;
-    out += field.name;
-    out += ": ";
-    out += field.value;
-    out += "\r\n";
+    put(field.name);
+    put(": ");
+    put(field.value);
+    put("\r\n");
   }
+  out.resize(at);
 }
 
 std::string response_head(int version, unsigned status, const Headers &headers,
                           std::size_t body_room) {
-  std::size_t size = 64 + body_room;  // the status line and the blank line, and the body
-  for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
-  std::string head;
-  head.reserve(size);
-  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  head += std::to_string(status);
-  head += ' ';
+  std::string_view reason;
   const auto known = boost::beast::http::int_to_status(status);
   if (known != boost::beast::http::status::unknown) {
-    const auto reason = boost::beast::http::obsolete_reason(known);
-    head.append(reason.data(), reason.size());
+    const auto text = boost::beast::http::obsolete_reason(known);
+    reason = std::string_view(text.data(), text.size());
   }
+  char code[16];
+  const auto code_end = std::to_chars(std::begin(code), std::end(code), status).ptr;
+  std::size_t size = 9 + static_cast<std::size_t>(code_end - code) + 1 + reason.size() + 2 + 2;
+  for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
+  std::string head;
+  head.reserve(size + body_room);
+  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  head.append(code, code_end);
+  head += ' ';
+  head += reason;
   head += "\r\n";
   append_fields(head, headers);
   head += "\r\n";
