@@ -5,7 +5,6 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <array>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "platform/transport/char_table.h"
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/dns_lookup.h"
 #include "platform/transport/http_error.h"
@@ -71,14 +71,7 @@ std::optional<OriginAddress> parse_origin(std::string_view origin) {
 
 // The characters RFC 3986 allows in a path and a query as they are, besides
 // "%" (pct-encoded) and "?": unreserved, sub-delims, ":", "@" and "/".
-constexpr std::array<bool, 256> kPathChars = [] {
-  std::array<bool, 256> allowed{};
-  for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) allowed[c] = allowed[c - 'a' + 'A'] = true;
-  for (const char c : std::string_view("-._~!$&'()*+,;=:@/"))
-    allowed[static_cast<unsigned char>(c)] = true;
-  return allowed;
-}();
+constexpr CharTable kPathChars = letters_digits_and("-._~!$&'()*+,;=:@/");
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');

@@ -1,24 +1,18 @@
 #include "platform/transport/wire_format.h"
 
-#include <array>
 #include <boost/beast/http/status.hpp>
 #include <charconv>
 #include <cstring>
 #include <iterator>
+
+#include "platform/transport/char_table.h"
 
 namespace vesk::transport {
 namespace {
 
 // The characters of a field name (RFC 9110 tchar), looked up per byte: every
 // field of every head passes here.
-constexpr std::array<bool, 256> kTokenChars = [] {
-  std::array<bool, 256> token{};
-  for (int c = '0'; c <= '9'; ++c) token[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) token[c] = token[c - 'a' + 'A'] = true;
-  for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
-    token[static_cast<unsigned char>(c)] = true;
-  return token;
-}();
+constexpr CharTable kTokenChars = letters_digits_and("!#$%&'*+-.^_`|~");
 
 }  // namespace
 
