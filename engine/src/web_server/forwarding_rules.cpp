@@ -2,6 +2,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include "core/last_parse.h"
 #include "web_server/text_checks.h"
 
 namespace vesk::web_server {
@@ -21,14 +22,6 @@ std::optional<std::string> forward_origin(std::string_view forward_domain_name) 
   origin += parsed->encoded_authority();
   return origin;
 }
-
-// The forward address last seen on this thread and its origin: a service
-// forwards to a handful of addresses, and parsing one again for every
-// request cost as much as the rest of making the URL.
-struct LastForward {
-  std::string address;
-  std::optional<std::string> origin;
-};
 
 }  // namespace
 
@@ -61,15 +54,14 @@ const ProxyDomainInfo *find_proxy_entry(const std::vector<ProxyDomainInfo> &conf
 std::optional<std::string> build_target_url(std::string_view forward_domain_name,
                                             std::string_view path,
                                             std::optional<std::string_view> query) {
-  thread_local LastForward last{std::string(), forward_origin({})};
-  if (forward_domain_name != last.address) {
-    last.address = forward_domain_name;
-    last.origin = forward_origin(forward_domain_name);
-  }
-  if (!last.origin) return std::nullopt;
+  // A service forwards to a handful of addresses, and parsing one again for
+  // every request cost as much as the rest of making the URL.
+  thread_local core::LastParse<std::optional<std::string>> last;
+  const std::optional<std::string> &origin = last.of(forward_domain_name, forward_origin);
+  if (!origin) return std::nullopt;
   // The request's path and query go upstream exactly as received, so the
   // URL is composed as text rather than re-encoded.
-  std::string target = *last.origin;
+  std::string target = *origin;
   if (!path.starts_with('/')) target += '/';
   target += path;
   if (query) {

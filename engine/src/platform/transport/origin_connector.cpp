@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "core/last_parse.h"
 #include "platform/transport/char_table.h"
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/dns_lookup.h"
@@ -92,14 +93,6 @@ bool is_path_and_query(std::string_view rest) {
   return true;
 }
 
-// The origin last parsed on this thread: requests go to a handful of
-// origins, and parsing the whole URL cost more than the rest of sending the
-// request's head.
-struct LastOrigin {
-  std::string text;
-  std::optional<OriginAddress> address;
-};
-
 }  // namespace
 
 std::string OriginAddress::origin_key() const {
@@ -114,13 +107,12 @@ std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   const std::string_view origin = url.substr(0, authority_end);
   const std::string_view rest = url.substr(authority_end);
   if (!is_path_and_query(rest)) return std::nullopt;
-  thread_local LastOrigin last{std::string(), parse_origin({})};
-  if (origin != last.text) {
-    last.text = origin;
-    last.address = parse_origin(origin);
-  }
-  if (!last.address) return std::nullopt;
-  OriginAddress address = *last.address;
+  // Requests go to a handful of origins, and parsing the whole URL cost more
+  // than the rest of sending the request's head.
+  thread_local core::LastParse<std::optional<OriginAddress>> last;
+  const std::optional<OriginAddress> &origin_address = last.of(origin, parse_origin);
+  if (!origin_address) return std::nullopt;
+  OriginAddress address = *origin_address;
   if (!rest.starts_with('/')) address.target = "/";
   address.target += rest;
   return address;

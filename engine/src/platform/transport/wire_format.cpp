@@ -27,28 +27,6 @@ bool is_valid_field(std::string_view name, std::string_view value) {
   return true;
 }
 
-void append_fields(std::string &out, const Headers &headers) {
-  // Sized for every field at once, then copied into and cut to what was
-  // written: an append for each part checks the string's room each time,
-  // and every answer's head passes here.
-  std::size_t size = 0;
-  for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
-  std::size_t at = out.size();
-  out.resize(at + size);
-  const auto put = [&](std::string_view part) {
-    std::memcpy(out.data() + at, part.data(), part.size());
-    at += part.size();
-  };
-  for (const HeaderField &field : headers) {
-    if (!is_valid_field(field.name, field.value)) continue;
-    put(field.name);
-    put(": ");
-    put(field.value);
-    put("\r\n");
-  }
-  out.resize(at);
-}
-
 std::string response_head(int version, unsigned status, const Headers &headers,
                           std::size_t body_room) {
   std::string_view reason;
@@ -59,17 +37,34 @@ std::string response_head(int version, unsigned status, const Headers &headers,
   }
   char code[16];
   const auto code_end = std::to_chars(std::begin(code), std::end(code), status).ptr;
+  // Sized for the whole head at once, then copied into and cut to what was
+  // written (fields that cannot go on the wire are left out): an append for
+  // each part would check the string's room each time, and every answer's
+  // head passes here.
   std::size_t size = 9 + static_cast<std::size_t>(code_end - code) + 1 + reason.size() + 2 + 2;
   for (const HeaderField &field : headers) size += field.name.size() + field.value.size() + 4;
   std::string head;
   head.reserve(size + body_room);
-  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  head.append(code, code_end);
-  head += ' ';
-  head += reason;
-  head += "\r\n";
-  append_fields(head, headers);
-  head += "\r\n";
+  head.resize(size);
+  std::size_t at = 0;
+  const auto put = [&](std::string_view part) {
+    std::memcpy(head.data() + at, part.data(), part.size());
+    at += part.size();
+  };
+  put(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+  put(std::string_view(code, static_cast<std::size_t>(code_end - code)));
+  put(" ");
+  put(reason);
+  put("\r\n");
+  for (const HeaderField &field : headers) {
+    if (!is_valid_field(field.name, field.value)) continue;
+    put(field.name);
+    put(": ");
+    put(field.value);
+    put("\r\n");
+  }
+  put("\r\n");
+  head.resize(at);
   return head;
 }
 

@@ -14,9 +14,6 @@ namespace vesk::transport {
 // line breaks or NUL.
 bool is_valid_field(std::string_view name, std::string_view value);
 
-// "NAME: VALUE\r\n" for every valid field of `headers`.
-void append_fields(std::string &out, const Headers &headers);
-
 // The status line and fields of an answer, up to and including the empty
 // line. `version` is 10 or 11. The string has room for `body_room` more
 // bytes, so that a short body can follow in the same write.
