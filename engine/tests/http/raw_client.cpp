@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace vesk::test {
@@ -23,7 +25,9 @@ int connect_to(std::uint16_t port) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return -1;
   }
   return fd;
@@ -43,7 +47,10 @@ ssize_t read_some(int fd, char *buffer, std::size_t size, Clock::time_point dead
 }  // namespace
 
 RawClient::RawClient(std::uint16_t port) : fd_(connect_to(port)) {
-  if (fd_ < 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot connect to port " + std::to_string(port) + ": " +
+                             std::strerror(errno));
+  }
 }
 
 RawClient::~RawClient() {

@@ -242,6 +242,9 @@ TEST(ServerRobustness, ConnectionsBeyondTheLimitWaitTheirTurn) {
 TEST(ServerRobustness, ListenerOutlivesRunningOutOfDescriptors) {
   Recorder recorder;
   TestServer server(recorder.handler(), strict_options());
+  // The server serves once first: its accept loop and a worker are running
+  // before descriptors run short.
+  expect_server_still_serves(server.plain_port());
   DescriptorShortage shortage;
   RawClient client(server.plain_port());  // the one descriptor left
   client.send(kGoodRequest);
