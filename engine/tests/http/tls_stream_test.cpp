@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,12 +19,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/transport/origin_body.h"
 #include "platform/transport/origin_connection.h"
 #include "platform/transport/origin_connector.h"
 #include "platform/transport/origin_message.h"
+#include "platform/transport/write_all.h"
 #include "run_coroutine.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
@@ -226,17 +229,36 @@ TEST(TlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
   }
 }
 
-// Megabytes go out though the socket takes them in pieces, and arrive whole.
+// Megabytes go out though the socket takes them in pieces, and arrive whole:
+// written by the stream's own operation, or offered at once a record's worth
+// at a time (one buffer, or two gathered), where a small send buffer leaves
+// most pieces for an operation to finish.
 TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
-  TlsOrigin origin(Origin::counts_upload);
   std::string upload(kUpload, '\0');
   for (std::size_t i = 0; i < kUpload; ++i) upload[i] = static_cast<char>(i * 7 + i / 4096);
-  const Read read = read_from(origin, [&upload](TlsStream &stream) -> asio::awaitable<void> {
+  const auto whole = [&upload](TlsStream &stream) -> asio::awaitable<void> {
     auto [ec, n] = co_await asio::async_write(stream, asio::buffer(upload), kTuple);
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_EQ(n, kUpload);
-  });
-  EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+  };
+  const auto offered_in_pieces = [&upload](TlsStream &stream) -> asio::awaitable<void> {
+    stream.socket().set_option(asio::socket_base::send_buffer_size(4096));
+    constexpr std::size_t kPiece = TlsStream::kRecordData - 100;
+    for (std::size_t at = 0; at < kUpload; at += kPiece) {
+      const std::string_view piece = std::string_view(upload).substr(at, kPiece);
+      const std::array two{asio::buffer(piece.substr(0, 300)), asio::buffer(piece.substr(300))};
+      const auto ec = (at / kPiece) % 2 == 0 ? co_await write_all(stream, asio::buffer(piece))
+                                             : co_await write_all(stream, two);
+      EXPECT_FALSE(ec) << ec.message();
+      if (ec) break;
+    }
+  };
+  for (const bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "offered in pieces" : "the stream's own write");
+    TlsOrigin origin(Origin::counts_upload);
+    const Read read = pieces ? read_from(origin, offered_in_pieces) : read_from(origin, whole);
+    EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+  }
 }
 
 // Records that arrived together and were received at once wait for the

@@ -6,11 +6,12 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
+
+#include "platform/transport/write_all.h"
 
 namespace vesk::transport {
 namespace {
@@ -26,6 +27,9 @@ constexpr std::size_t kReadRoom = 16 * 1024;
 // makes no system call for it. Most answer heads fit, and a short answer
 // with its body.
 constexpr std::size_t kTlsReadRoom = 4 * 1024;
+// The least and most one read of a head asks for, as Beast's reads.
+constexpr std::size_t kLeastRead = 512;
+constexpr std::size_t kMostRead = 64 * 1024;
 
 template <class Stream>
 class StreamConnection final : public OriginConnection {
@@ -35,15 +39,39 @@ class StreamConnection final : public OriginConnection {
   }
 
   asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
-    auto [ec, n] = co_await asio::async_write(stream_, asio::buffer(bytes), kTuple);
-    co_return ec;
+    co_return co_await write_all(stream_, asio::buffer(bytes));
   }
 
+  // Parses what the buffer holds and reads until the head is whole, with
+  // the errors of Beast's read of a head. Most heads come in one read; its
+  // composed operation took two more layers of operations for each.
   asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,
                                                          std::size_t room) override {
     make_room(room);
     read_ahead(true);
-    auto [ec, n] = co_await beast::http::async_read_header(stream_, buffer_, parser, kTuple);
+    boost::system::error_code ec;
+    while (!parser.is_header_done()) {
+      if (buffer_.size() != 0) {
+        buffer_.consume(parser.put(buffer_.data(), ec));
+        if (ec != beast::http::error::need_more) {
+          if (ec) co_return ec;
+          continue;
+        }
+        ec = {};
+      }
+      const std::size_t free = buffer_.capacity() - buffer_.size();
+      const std::size_t size = std::clamp<std::size_t>(free, kLeastRead, kMostRead);
+      auto [read_error, n] = co_await stream_.async_read_some(buffer_.prepare(size), kTuple);
+      if (read_error == asio::error::eof) {
+        // A head cut short is a partial message; no answer at all, the end
+        // of the stream.
+        if (!parser.got_some()) co_return beast::http::error::end_of_stream;
+        parser.put_eof(ec);
+        co_return ec;
+      }
+      if (read_error) co_return read_error;
+      buffer_.commit(n);
+    }
     co_return ec;
   }
 

@@ -173,6 +173,24 @@ TlsStep State::send_unsent() {
   return {};
 }
 
+TlsStep State::write_records(const char *data, std::size_t size, std::size_t &written) {
+  for (;;) {
+    if (TlsStep step = send_unsent(); !step.done || step.error) return step;
+    if (written == size) return {};
+    // A last record goes out on its own, as a short write's one record.
+    gathering = size - written > TlsStream::kRecordData;
+    int result = 1;
+    while (written < size && unsent.size() < TlsStream::kGatheredRecords) {
+      std::size_t sent = 0;
+      result = SSL_write_ex(ssl, data + written, size - written, &sent);
+      if (result <= 0) break;
+      written += sent;
+    }
+    gathering = false;
+    if (result <= 0) return step_after(result);
+  }
+}
+
 boost::system::error_code State::end_wait(Direction way, boost::system::error_code ec) {
   Waiter &done = waiter(way);
   done.waiting = false;
@@ -270,6 +288,14 @@ void TlsStream::close() {
 
 void TlsStream::expires_never() {
   state_->set_deadline(Clock::time_point::max());
+}
+
+TlsStep TlsStream::write_now(std::string_view data, std::size_t &written) {
+  // As an operation's attempt: the thread's error queue and the last socket
+  // error say nothing about this call.
+  if (ERR_peek_error() != 0) ERR_clear_error();
+  state_->socket_error = 0;
+  return state_->write_records(data.data(), data.size(), written);
 }
 
 bool TlsStream::has_bytes_at_hand() const {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vesk::transport {
 
@@ -67,6 +68,12 @@ class TlsStream {
   void expires_after(Clock::duration timeout);
   void expires_never();
 
+  // Writes `data` if the socket takes it without waiting: done when it
+  // did. Otherwise OpenSSL has taken the first `written` bytes, and an
+  // async_write_some of the rest (at the same address) sends them after
+  // the records still unsent. Not while another write is in flight.
+  TlsStep write_now(std::string_view data, std::size_t &written);
+
   // Whether bytes have arrived that no read has taken: records OpenSSL
   // holds, bytes in the inbox, or bytes in the socket. At most one system
   // call.
@@ -113,6 +120,11 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   TlsStep step_after(int result);
   // Sends the gathered records; done when none is left.
   TlsStep send_unsent();
+  // Hands OpenSSL `data` from `written` on (and moves `written` on), and
+  // sends the records, up to kGatheredRecords in one system call; done once
+  // the socket has taken them all. Called again with the same `data` after
+  // a wait, it goes on where it stopped.
+  TlsStep write_records(const char *data, std::size_t size, std::size_t &written);
   // Waits for the socket under the deadline, then calls `handler` with the
   // wait's error; a read's wait receives into the inbox and adds the bytes
   // it received.
@@ -316,23 +328,9 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
                      State &state, std::size_t &bytes) mutable {
     const char *data = gathered.empty() ? static_cast<const char *>(first.data()) : gathered.data();
     const std::size_t size = gathered.empty() ? first.size() : gathered.size();
-    for (;;) {
-      if (TlsStep step = state.send_unsent(); !step.done || step.error) return step;
-      if (written == size) break;
-      // A last record goes out on its own, as a short write's one record.
-      state.gathering = size - written > kRecordData;
-      int result = 1;
-      while (written < size && state.unsent.size() < kGatheredRecords) {
-        std::size_t sent = 0;
-        result = SSL_write_ex(state.ssl, data + written, size - written, &sent);
-        if (result <= 0) break;
-        written += sent;
-      }
-      state.gathering = false;
-      if (result <= 0) return state.step_after(result);
-    }
-    bytes = written;
-    return TlsStep{};
+    const TlsStep step = state.write_records(data, size, written);
+    if (step.done && !step.error) bytes = written;
+    return step;
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
       Operation<Direction::write, true, decltype(attempt)>(state_, std::move(attempt)), token,

@@ -7,17 +7,59 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <string>
+#include <string_view>
 #include <type_traits>
+
+#include "platform/transport/tls_stream.h"
 
 namespace vesk::transport {
 
-// Writes `buffers` whole. On a plain TCP stream the bytes are first offered
-// to the socket at once: small answers nearly always fit, and a write that
-// completes there skips a round through the event loop. What the socket
-// does not take goes through the loop, under the stream's timeout.
+// The bytes of `buffers` in one piece: the one buffer itself, or copied
+// into `gathered`.
+template <class Buffers>
+std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
+  const auto end = boost::asio::buffer_sequence_end(buffers);
+  auto it = boost::asio::buffer_sequence_begin(buffers);
+  while (it != end && boost::asio::const_buffer(*it).size() == 0) ++it;
+  if (it == end) return {};
+  const boost::asio::const_buffer first = *it;
+  auto next = it;
+  while (++next != end && boost::asio::const_buffer(*next).size() == 0) {
+  }
+  if (next == end) return {static_cast<const char *>(first.data()), first.size()};
+  gathered.reserve(boost::asio::buffer_size(buffers));
+  for (; it != end; ++it) {
+    const boost::asio::const_buffer part = *it;
+    gathered.append(static_cast<const char *>(part.data()), part.size());
+  }
+  return gathered;
+}
+
+// Writes `buffers` whole. The bytes are first offered to the connection at
+// once: small answers and requests nearly always fit, and a write that
+// completes there skips a round through the event loop. On a plain TCP
+// stream that is the socket; on TLS, OpenSSL and then the socket, for what
+// fits one record (gathered, as the stream's own write gathers it). What
+// the socket does not take goes through the loop, under the stream's
+// timeout.
 template <class Stream, class Buffers>
 boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream,
                                                             const Buffers &buffers) {
+  constexpr auto kUseTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
+  if constexpr (std::is_same_v<Stream, TlsStream>) {
+    if (boost::asio::buffer_size(buffers) <= TlsStream::kRecordData) {
+      std::string gathered;
+      std::string_view bytes = contiguous(buffers, gathered);
+      std::size_t written = 0;
+      const TlsStep step = stream.write_now(bytes, written);
+      if (step.error || step.done) co_return step.error;
+      bytes.remove_prefix(written);
+      auto [error, ignored] =
+          co_await stream.async_write_some(boost::asio::buffer(bytes), kUseTuple);
+      co_return error;
+    }
+  }
   boost::beast::buffers_suffix<Buffers> rest(buffers);
   if constexpr (std::is_same_v<Stream, boost::beast::tcp_stream>) {
     auto &socket = stream.socket();
@@ -30,8 +72,7 @@ boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream,
     if (error && error != boost::asio::error::would_block) co_return error;
     if (boost::asio::buffer_size(rest) == 0) co_return boost::system::error_code();
   }
-  auto [error, written] = co_await boost::asio::async_write(
-      stream, rest, boost::asio::as_tuple(boost::asio::use_awaitable));
+  auto [error, written] = co_await boost::asio::async_write(stream, rest, kUseTuple);
   co_return error;
 }
 
