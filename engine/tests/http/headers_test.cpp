@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/transport/hop_by_hop.h"
 #include "platform/transport/wire_format.h"
@@ -27,6 +28,24 @@ TEST(Headers, LookupIgnoresCaseOfNamesOnly) {
   EXPECT_FALSE(headers.contains("x-thin"));
   EXPECT_FALSE(headers.get("Other").has_value());
   EXPECT_EQ(headers.get("X-THING"), "Value");
+}
+
+// Letters match in either case; characters a case bit apart that are not
+// letters stay different.
+TEST(Headers, NamesCompareLettersWithoutCaseOnly) {
+  const struct {
+    std::string_view a, b;
+    bool equal;
+  } cases[] = {
+      {"Content-Type", "content-type", true}, {"ETAG", "etag", true},
+      {"x-a", "x-a", true},                   {"", "", true},
+      {"x-a", "x-b", false},                  {"x-a", "x-aa", false},
+      {"x@", "x`", false},                    {"x[", "x{", false},
+      {"x^", "x~", false},                    {"x-1", "x\r1", false},
+  };
+  for (const auto &each : cases) {
+    EXPECT_EQ(header_name_equals(each.a, each.b), each.equal) << each.a << " / " << each.b;
+  }
 }
 
 TEST(Headers, SetReplacesAllValuesAtTheFirstPosition) {

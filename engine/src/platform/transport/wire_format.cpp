@@ -13,6 +13,13 @@ namespace {
 // The characters of a field name (RFC 9110 tchar), looked up per byte: every
 // field of every head passes here.
 constexpr CharTable kTokenChars = letters_digits_and("!#$%&'*+-.^_`|~");
+// The bytes a field value must not hold: they would end the field or the
+// head early.
+constexpr CharTable kValueStops = [] {
+  CharTable stops{};
+  stops['\r'] = stops['\n'] = stops['\0'] = true;
+  return stops;
+}();
 
 }  // namespace
 
@@ -21,8 +28,8 @@ bool is_valid_field(std::string_view name, std::string_view value) {
   for (const unsigned char c : name) {
     if (!kTokenChars[c]) return false;
   }
-  for (const char c : value) {
-    if (c == '\r' || c == '\n' || c == '\0') return false;
+  for (const unsigned char c : value) {
+    if (kValueStops[c]) return false;
   }
   return true;
 }
