@@ -15,21 +15,23 @@
 
 namespace vesk::transport {
 
-// The bytes of `buffers` in one piece: the one buffer itself, or copied
-// into `gathered`.
+// The bytes of `buffers` in one piece: the one buffer that holds any
+// itself, or all of them copied into `gathered`.
 template <class Buffers>
 std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
+  const auto begin = boost::asio::buffer_sequence_begin(buffers);
   const auto end = boost::asio::buffer_sequence_end(buffers);
-  auto it = boost::asio::buffer_sequence_begin(buffers);
-  while (it != end && boost::asio::const_buffer(*it).size() == 0) ++it;
-  if (it == end) return {};
-  const boost::asio::const_buffer first = *it;
-  auto next = it;
-  while (++next != end && boost::asio::const_buffer(*next).size() == 0) {
+  std::string_view only;
+  std::size_t pieces = 0;
+  for (auto it = begin; it != end; ++it) {
+    const boost::asio::const_buffer part = *it;
+    if (part.size() == 0) continue;
+    if (++pieces > 1) break;
+    only = std::string_view(static_cast<const char *>(part.data()), part.size());
   }
-  if (next == end) return {static_cast<const char *>(first.data()), first.size()};
+  if (pieces <= 1) return only;
   gathered.reserve(boost::asio::buffer_size(buffers));
-  for (; it != end; ++it) {
+  for (auto it = begin; it != end; ++it) {
     const boost::asio::const_buffer part = *it;
     gathered.append(static_cast<const char *>(part.data()), part.size());
   }
