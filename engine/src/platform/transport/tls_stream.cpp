@@ -128,6 +128,13 @@ State::~State() {
   SSL_free(ssl);
 }
 
+void State::begin_call() {
+  // SSL_get_error reads the thread's error queue, mostly empty: looking
+  // costs less than clearing all of it.
+  if (ERR_peek_error() != 0) ERR_clear_error();
+  socket_error = 0;
+}
+
 TlsStep State::step_after(int result) {
   if (result > 0) return {};
   using boost::system::error_code;
@@ -291,10 +298,7 @@ void TlsStream::expires_never() {
 }
 
 TlsStep TlsStream::write_now(std::string_view data, std::size_t &written) {
-  // As an operation's attempt: the thread's error queue and the last socket
-  // error say nothing about this call.
-  if (ERR_peek_error() != 0) ERR_clear_error();
-  state_->socket_error = 0;
+  state_->begin_call();
   return state_->write_records(data.data(), data.size(), written);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -116,6 +115,9 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   State(const State &) = delete;
   State &operator=(const State &) = delete;
 
+  // Before an OpenSSL call whose outcome step_after reads: what the
+  // thread's error queue and the last socket error hold is not about it.
+  void begin_call();
   // Reads the outcome of an OpenSSL call that returned `result`.
   TlsStep step_after(int result);
   // Sends the gathered records; done when none is left.
@@ -206,10 +208,7 @@ class TlsStream::Operation {
         break;
     }
     std::size_t bytes = 0;
-    // SSL_get_error reads the thread's error queue, mostly empty: looking
-    // costs less than clearing all of it.
-    if (ERR_peek_error() != 0) ERR_clear_error();
-    state_->socket_error = 0;
+    state_->begin_call();
     const TlsStep step = attempt_(*state_, bytes);
     if (!step.done) {
       phase_ = Phase::waiting;
