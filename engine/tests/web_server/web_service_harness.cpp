@@ -7,16 +7,17 @@
 
 namespace vesk::web_server::testing {
 
+TestPki::TestPki()
+    : certificates(test::make_test_certificates(
+          directory.path(),
+          {"store.test", "other.test", "pass.test", core::settings().local_service_host})) {
+  ::setenv("SSL_CERT_FILE", certificates.root_cert.c_str(), 1);
+}
+
 const TestPki &TestPki::get() {
-  static const TestPki *pki = [] {
-    auto *made = new TestPki;
-    made->certificates = test::make_test_certificates(
-        made->directory.path(),
-        {"store.test", "other.test", "pass.test", core::settings().local_service_host});
-    ::setenv("SSL_CERT_FILE", made->certificates.root_cert.c_str(), 1);
-    return made;
-  }();
-  return *pki;
+  // Made once per test program; its directory goes when the program exits.
+  static const TestPki pki;
+  return pki;
 }
 
 std::optional<std::pair<uint16_t, uint16_t>> started_ports(const std::string &message) {

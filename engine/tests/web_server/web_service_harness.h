@@ -21,6 +21,7 @@ using test::EventCapture;
 // upstream client trusts the CA through SSL_CERT_FILE. Made once per process.
 struct TestPki {
   static const TestPki &get();
+  TestPki();
 
   test::TempDir directory;
   test::TestCertificates certificates;
