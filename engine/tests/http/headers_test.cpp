@@ -84,6 +84,22 @@ TEST(WireFormat, OnlyTokenNamesAndValuesWithoutBreaksGoOnTheWire) {
   for (const auto &each : cases) {
     EXPECT_EQ(is_valid_field(each.name, each.value), each.valid) << each.name << ": " << each.value;
   }
+  // Long values are read a word at a time: a stop is found at every place of
+  // every word, the last one included, and the other low bytes pass.
+  for (std::size_t size = 7; size <= 25; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char low : {'\t', '\x0b', '\x0c'}) {
+        std::string value(size, 'v');
+        value[at] = low;
+        EXPECT_TRUE(is_valid_field("X-Long", value)) << size << " " << at;
+      }
+      for (const char stop : {'\r', '\n', '\0'}) {
+        std::string value(size, 'v');
+        value[at] = stop;
+        EXPECT_FALSE(is_valid_field("X-Long", value)) << size << " " << at << " " << int{stop};
+      }
+    }
+  }
 }
 
 // A head keeps its fields' order and leaves out the fields that cannot go on

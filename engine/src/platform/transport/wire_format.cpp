@@ -2,6 +2,7 @@
 
 #include <boost/beast/http/status.hpp>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -21,6 +22,38 @@ constexpr CharTable kValueStops = [] {
   return stops;
 }();
 
+// Whether any of the eight bytes of `word` is below 0x0E, the range that
+// holds every stop (and the tab, which a value may hold).
+constexpr bool has_byte_below_0e(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  return ((word - kOnes * 0x0E) & ~word & kHighBits) != 0;
+}
+
+std::uint64_t word_at(const char *bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+bool value_has_stop(std::string_view value) {
+  // Values of eight bytes or more are read a word at a time, the last word
+  // overlapping the one before; a word with a low byte is looked at byte by
+  // byte. Every field of every answer passes here.
+  if (value.size() >= 8) {
+    const char *const last = value.data() + value.size() - 8;
+    bool low = false;
+    for (const char *at = value.data(); at < last && !low; at += 8) {
+      low = has_byte_below_0e(word_at(at));
+    }
+    if (!low && !has_byte_below_0e(word_at(last))) return false;
+  }
+  for (const unsigned char c : value) {
+    if (kValueStops[c]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_valid_field(std::string_view name, std::string_view value) {
@@ -28,10 +61,7 @@ bool is_valid_field(std::string_view name, std::string_view value) {
   for (const unsigned char c : name) {
     if (!kTokenChars[c]) return false;
   }
-  for (const unsigned char c : value) {
-    if (kValueStops[c]) return false;
-  }
-  return true;
+  return !value_has_stop(value);
 }
 
 std::string response_head(int version, unsigned status, const Headers &headers,
