@@ -18,4 +18,8 @@ constexpr CharTable letters_digits_and(std::string_view others) {
   return allowed;
 }
 
+// The characters of a field name (RFC 9110 tchar): every field of every head
+// is looked up here.
+inline constexpr CharTable kTokenChars = letters_digits_and("!#$%&'*+-.^_`|~");
+
 }  // namespace vesk::transport

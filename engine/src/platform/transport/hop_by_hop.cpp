@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/transport/field_lines.h"
+
 namespace vesk::transport {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Whether `name` is one of the comma-separated names in `list`.
 bool lists_name(std::string_view list, std::string_view name) {
   while (!list.empty()) {
     const auto comma = list.find(',');
-    const auto token = trim(list.substr(0, comma));
+    const auto token = trim_spaces(list.substr(0, comma));
     if (!token.empty() && header_name_equals(token, name)) return true;
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }

@@ -14,7 +14,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+constexpr std::size_t kHeaderLimit = 64 * 1024;
 
 // What became of a request before its answer's head was read.
 struct Exchange {
@@ -145,7 +145,6 @@ asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &con
   for (;;) {
     parser = std::make_unique<ResponseParser>();
     parser->header_limit(kHeaderLimit);
-    parser->body_limit(boost::none);
     if (head_request) parser->skip(true);
     const auto ec = co_await connection.read_header(*parser, room);
     if (ec) co_return ec;

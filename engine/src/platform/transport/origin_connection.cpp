@@ -6,7 +6,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/error.hpp>
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
@@ -27,7 +27,7 @@ constexpr std::size_t kReadRoom = 16 * 1024;
 // makes no system call for it. Most answer heads fit, and a short answer
 // with its body.
 constexpr std::size_t kTlsReadRoom = 4 * 1024;
-// The least and most one read of a head asks for, as Beast's reads.
+// The least and most one read asks for.
 constexpr std::size_t kLeastRead = 512;
 constexpr std::size_t kMostRead = 64 * 1024;
 
@@ -42,9 +42,8 @@ class StreamConnection final : public OriginConnection {
     co_return co_await write_all(stream_, asio::buffer(bytes));
   }
 
-  // Parses what the buffer holds and reads until the head is whole, with
-  // the errors of Beast's read of a head. Most heads come in one read; its
-  // composed operation took two more layers of operations for each.
+  // Parses what the buffer holds and reads until the head is whole. Most
+  // heads come in one read.
   asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,
                                                          std::size_t room) override {
     make_room(room);
@@ -75,6 +74,8 @@ class StreamConnection final : public OriginConnection {
     co_return ec;
   }
 
+  // Parses what the buffer holds, reading when that brings no body bytes
+  // and does not end the answer.
   asio::awaitable<boost::system::error_code> read_some(ResponseParser &parser,
                                                        std::size_t room) override {
     if (buffer_.size() == 0 && parser.body_room > 0 && parser.is_header_done() &&
@@ -82,9 +83,26 @@ class StreamConnection final : public OriginConnection {
       co_return co_await read_body_directly(parser);
     }
     make_room(room);
-    auto [ec, n] = co_await beast::http::async_read_some(stream_, buffer_, parser, kTuple);
-    if (ec == beast::http::error::need_buffer) ec = {};
-    co_return ec;
+    for (;;) {
+      if (buffer_.size() != 0) {
+        const std::size_t room_before = parser.body_room;
+        boost::system::error_code ec;
+        buffer_.consume(parser.put(buffer_.data(), ec));
+        if (ec == beast::http::error::need_buffer) co_return boost::system::error_code();
+        if (ec != beast::http::error::need_more) co_return ec;
+        if (parser.body_room != room_before) co_return boost::system::error_code();
+      }
+      const std::size_t free = buffer_.capacity() - buffer_.size();
+      const std::size_t size = std::clamp<std::size_t>(free, kLeastRead, kMostRead);
+      auto [read_error, n] = co_await stream_.async_read_some(buffer_.prepare(size), kTuple);
+      if (read_error == asio::error::eof) {
+        boost::system::error_code ec;
+        parser.put_eof(ec);
+        co_return ec;
+      }
+      if (read_error) co_return read_error;
+      buffer_.commit(n);
+    }
   }
 
   bool has_bytes_at_hand(std::size_t room) const override {
@@ -128,8 +146,8 @@ class StreamConnection final : public OriginConnection {
   }
 
  private:
-  // Beast reads at most what the buffer holds free, and an emptied buffer
-  // never grows: without room, answers come in 512-byte pieces.
+  // A read takes at most what the buffer holds free, and an emptied buffer
+  // never grows: without room, answers would come in 512-byte pieces.
   void make_room(std::size_t room) {
     if (std::is_same_v<Stream, TlsStream>) {
       room = kTlsReadRoom;
@@ -171,13 +189,15 @@ class StreamConnection final : public OriginConnection {
     }
     boost::system::error_code parsed;
     if (ec == asio::error::eof) {
-      // As Beast's reads: the end of the stream ends a body read to it, and
-      // breaks off one of declared length.
+      // The end of the stream ends a body read to it, and breaks off one of
+      // declared length.
       parser.put_eof(parsed);
     } else if (ec) {
       co_return ec;
     } else {
       parser.put(asio::const_buffer(parser.body_data, n), parsed);
+      // The rest of the body is yet to come.
+      if (parsed == beast::http::error::need_more) parsed = {};
     }
     co_return parsed;
   }

@@ -7,13 +7,11 @@
 #include <iterator>
 
 #include "platform/transport/char_table.h"
+#include "platform/transport/word_scan.h"
 
 namespace vesk::transport {
 namespace {
 
-// The characters of a field name (RFC 9110 tchar), looked up per byte: every
-// field of every head passes here.
-constexpr CharTable kTokenChars = letters_digits_and("!#$%&'*+-.^_`|~");
 // The bytes a field value must not hold: they would end the field or the
 // head early.
 constexpr CharTable kValueStops = [] {
@@ -21,20 +19,6 @@ constexpr CharTable kValueStops = [] {
   stops['\r'] = stops['\n'] = stops['\0'] = true;
   return stops;
 }();
-
-// Whether any of the eight bytes of `word` is below 0x0E, the range that
-// holds every stop (and the tab, which a value may hold).
-constexpr bool has_byte_below_0e(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  return ((word - kOnes * 0x0E) & ~word & kHighBits) != 0;
-}
-
-std::uint64_t word_at(const char *bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
 
 bool value_has_stop(std::string_view value) {
   // Values of eight bytes or more are read a word at a time, the last word
@@ -44,9 +28,9 @@ bool value_has_stop(std::string_view value) {
     const char *const last = value.data() + value.size() - 8;
     bool low = false;
     for (const char *at = value.data(); at < last && !low; at += 8) {
-      low = has_byte_below_0e(word_at(at));
+      low = has_byte_below<0x0E>(word_at(at));
     }
-    if (!low && !has_byte_below_0e(word_at(last))) return false;
+    if (!low && !has_byte_below<0x0E>(word_at(last))) return false;
   }
   for (const unsigned char c : value) {
     if (kValueStops[c]) return true;
