@@ -157,21 +157,23 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   tcp.expires_never();
 
   Request request;
-  request.method = parser_->method;
-  request.target = parser_->target;
+  // The parser is made anew for the next request: what it holds moves.
+  request.method = std::move(parser_->method);
+  request.target = std::move(parser_->target);
   request.version =
       parser_->version == 10 ? transport::HttpVersion::http_1_0 : transport::HttpVersion::http_1_1;
   request.scheme = tls_ ? "https" : "http";
   request.peer = peer_;
   continue_pending_ = false;
-  for (const transport::HeaderField &field : parser_->headers) {
-    if (equals_ignoring_case(field.name, "Expect") &&
-        equals_ignoring_case(field.value, "100-continue")) {
-      continue_pending_ = parser_->version >= 11;
-      continue;
+  request.headers = std::move(parser_->headers);
+  request.headers.remove_if([&](const transport::HeaderField &field) {
+    if (!equals_ignoring_case(field.name, "Expect") ||
+        !equals_ignoring_case(field.value, "100-continue")) {
+      return false;
     }
-    request.headers.add(field.name, field.value);
-  }
+    continue_pending_ = parser_->version >= 11;
+    return true;
+  });
   if (!parse_request_target(request)) {
     co_await answer_error(400, "Bad Request");
     co_return false;
