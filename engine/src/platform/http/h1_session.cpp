@@ -26,6 +26,10 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 constexpr auto kUseTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// The room of one read from the client.
+constexpr std::size_t kRead = 4096;
+// The largest piece of a request body handed on at once.
+constexpr std::uint64_t kBodyPiece = 16 * 1024;
 // The longest body that is copied behind its head to go in one write.
 constexpr std::uint64_t kShortBody = 16 * 1024;
 
@@ -104,7 +108,7 @@ asio::awaitable<bool> H1Session<Stream>::wait_for_request(bool first) {
   if (buffer_.size() == 0) {
     const ServerOptions &options = worker_.options();
     tcp.expires_after(first ? options.deadlines.request_head : options.deadlines.idle_keep_alive);
-    auto [error, bytes] = co_await stream_.async_read_some(buffer_.prepare(4096), kUseTuple);
+    auto [error, bytes] = co_await stream_.async_read_some(buffer_.prepare(kRead), kUseTuple);
     if (error) co_return false;
     buffer_.commit(bytes);
   }
@@ -129,21 +133,34 @@ bool H1Session<Stream>::parse_buffered_head(boost::system::error_code &error) {
   return parser_->is_header_done();
 }
 
+// Reads until the head is whole.
+template <class Stream>
+asio::awaitable<boost::system::error_code> H1Session<Stream>::read_head() {
+  boost::system::error_code error;
+  while (!parse_buffered_head(error)) {
+    auto [read_error, bytes] = co_await stream_.async_read_some(buffer_.prepare(kRead), kUseTuple);
+    if (read_error == asio::error::eof) {
+      parser_->put_eof(error);
+      co_return error;
+    }
+    if (read_error) co_return read_error;
+    buffer_.commit(bytes);
+  }
+  co_return error;
+}
+
 template <class Stream>
 asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   const ServerOptions &options = worker_.options();
   parser_.emplace();
-  parser_->header_limit(static_cast<std::uint32_t>(options.max_header_bytes));
-  parser_->body_limit(boost::none);
+  parser_->header_limit(options.max_header_bytes);
   if (!co_await wait_for_request(first)) co_return false;
 
   auto &tcp = beast::get_lowest_layer(stream_);
   boost::system::error_code error;
   if (!parse_buffered_head(error)) {
     tcp.expires_after(options.deadlines.request_head);
-    std::size_t ignored = 0;
-    std::tie(error, ignored) =
-        co_await bhttp::async_read_header(stream_, buffer_, *parser_, kUseTuple);
+    error = co_await read_head();
   }
   if (error == bhttp::error::header_limit) {
     co_await answer_error(431, "Request Header Fields Too Large");
@@ -268,19 +285,43 @@ asio::awaitable<transport::BodyChunk> H1Session<Stream>::read_body_piece() {
       co_return chunk;
     }
   }
-  while (parser_->body.empty() && !parser_->is_done()) {
-    tcp.expires_after(worker_.options().deadlines.body_read);
-    auto [error, ignored] = co_await bhttp::async_read_some(stream_, buffer_, *parser_, kUseTuple);
-    if (error) {
-      body_error_ = body_read_error(error);
-      chunk.error = body_error_;
-      co_return chunk;
+  // The piece takes what has arrived once something has: a body of
+  // declared length gets a piece no larger than what is left of it.
+  const auto remaining = parser_->content_length_remaining();
+  const std::size_t size =
+      remaining ? std::clamp<std::uint64_t>(*remaining, 1, kBodyPiece) : kBodyPiece;
+  std::string piece(size, '\0');
+  parser_->body_data = piece.data();
+  parser_->body_room = size;
+  boost::system::error_code error;
+  while (!parser_->is_done()) {
+    if (buffer_.size() != 0) {
+      buffer_.consume(parser_->put(buffer_.data(), error));
+      if (error == bhttp::error::need_more || error == bhttp::error::need_buffer) error = {};
+      if (error || parser_->body_room != size || parser_->is_done()) break;
     }
+    tcp.expires_after(worker_.options().deadlines.body_read);
+    auto [read_error, bytes] = co_await stream_.async_read_some(buffer_.prepare(kRead), kUseTuple);
+    if (read_error == asio::error::eof) {
+      parser_->put_eof(error);
+      break;
+    }
+    error = read_error;
+    if (error) break;
+    buffer_.commit(bytes);
+  }
+  parser_->body_data = nullptr;
+  if (error) {
+    body_error_ = body_read_error(error);
+    chunk.error = body_error_;
+    co_return chunk;
   }
   tcp.expires_never();
   body_done_ = parser_->is_done();
-  chunk.data = std::move(parser_->body);
-  parser_->body.clear();
+  piece.resize(size - parser_->body_room);
+  // A piece that waits for its reader keeps no more room than it fills.
+  if (piece.size() < size / 4) piece.shrink_to_fit();
+  chunk.data = std::move(piece);
   chunk.end = chunk.data.empty();
   co_return chunk;
 }

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/http/ordered_parser.h"
 #include "platform/http/session.h"
 #include "platform/http/worker.h"
 #include "platform/transport/body_source.h"
+#include "platform/transport/request_parser.h"
 
 namespace vesk::http {
 
@@ -34,11 +34,10 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
   boost::asio::awaitable<transport::BodyChunk> read_body(std::uint64_t request);
 
  private:
-  using Parser = OrderedParser<true>;
-
   boost::asio::awaitable<bool> serve_request(bool first);
   boost::asio::awaitable<bool> wait_for_request(bool first);
   bool parse_buffered_head(boost::system::error_code &error);
+  boost::asio::awaitable<boost::system::error_code> read_head();
   boost::asio::awaitable<void> answer_error(unsigned status, const char *text);
   boost::asio::awaitable<transport::BodyChunk> read_body_piece();
   boost::asio::awaitable<void> finish();
@@ -48,7 +47,7 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
   boost::asio::ip::tcp::endpoint peer_;
   bool tls_;
   boost::beast::flat_buffer buffer_;
-  std::optional<Parser> parser_;
+  std::optional<transport::RequestParser> parser_;
 
   std::uint64_t request_number_ = 0;
   bool body_open_ = false;  // the current request's body may be read

@@ -1,5 +1,3 @@
-#include "platform/transport/response_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/beast/http/error.hpp>
@@ -7,6 +5,8 @@
 #include <string_view>
 
 #include "platform/transport/field_lines.h"
+#include "platform/transport/request_parser.h"
+#include "platform/transport/response_parser.h"
 
 namespace vesk::transport {
 namespace {
@@ -23,7 +23,7 @@ struct Fed {
 // time, what a put leaves waits in the buffer for the next, and each put
 // has `room` bytes for the body. The end of `answer` is the end of the
 // stream when `closes`.
-Fed feed(ResponseParser &parser, std::string_view answer, std::size_t step, std::size_t room = 4096,
+Fed feed(Http1Parser &parser, std::string_view answer, std::size_t step, std::size_t room = 4096,
          bool closes = false) {
   Fed fed;
   std::string buffer;
@@ -262,6 +262,78 @@ TEST(ResponseParser, TheEndOfTheStreamBeforeAnyByteIsNoAnswer) {
   EXPECT_EQ(ec, error::end_of_stream);
   EXPECT_FALSE(parser.got_some());
 }
+
+struct RequestCase {
+  std::string name;
+  std::string request;
+  error_code ec{};
+  std::string method{};
+  std::string target{};
+  std::string body{};
+  bool keep_alive = true;
+};
+
+class RequestHead : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestHead, ParsesOrRejects) {
+  const RequestCase &c = GetParam();
+  for (const std::size_t step : kSteps) {
+    SCOPED_TRACE("pieces of " + std::to_string(step));
+    RequestParser parser;
+    const Fed fed = feed(parser, c.request, step, 3);
+    EXPECT_EQ(fed.ec, c.ec) << fed.ec.message();
+    if (c.ec) continue;
+    EXPECT_TRUE(parser.is_done());
+    EXPECT_EQ(parser.method, c.method);
+    EXPECT_EQ(parser.target, c.target);
+    EXPECT_EQ(fed.body, c.body);
+    EXPECT_EQ(parser.keep_alive(), c.keep_alive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequestHead,
+    ::testing::Values(
+        RequestCase{"get", "GET /a?b=1 HTTP/1.1\r\nHost: x\r\n\r\n", {}, "GET", "/a?b=1"},
+        RequestCase{"absolute_target_http10",
+                    "GET http://x/ HTTP/1.0\r\n\r\n",
+                    {},
+                    "GET",
+                    "http://x/",
+                    "",
+                    false},
+        RequestCase{"connect",
+                    "CONNECT x:443 HTTP/1.1\r\nConnection: close\r\n\r\n",
+                    {},
+                    "CONNECT",
+                    "x:443",
+                    "",
+                    false},
+        RequestCase{"length_body",
+                    "POST / HTTP/1.1\r\nContent-Length: 6\r\n\r\nposted",
+                    {},
+                    "POST",
+                    "/",
+                    "posted"},
+        RequestCase{"chunked_body",
+                    "PUT /f HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "4\r\npost\r\n2\r\ned\r\n0\r\n\r\n",
+                    {},
+                    "PUT",
+                    "/f",
+                    "posted"},
+        RequestCase{"method_not_a_token", "G(T / HTTP/1.1\r\n\r\n", error::bad_method},
+        RequestCase{"two_spaces", "GET  / HTTP/1.1\r\n\r\n", error::bad_target},
+        RequestCase{"target_with_control", "GET /a\x01 HTTP/1.1\r\n\r\n", error::bad_target},
+        RequestCase{"no_version", "GET /\r\n\r\n", error::bad_target},
+        RequestCase{"version_2", "GET / HTTP/2.0\r\n\r\n", error::bad_version},
+        RequestCase{"gzip_only_cannot_be_framed",
+                    "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
+                    error::bad_transfer_encoding},
+        RequestCase{"smuggled_length",
+                    "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n",
+                    error::bad_content_length}),
+    [](const auto &info) { return info.param.name; });
 
 // Values are read a word at a time: a control byte is found at every place
 // of every word, and tabs pass.
