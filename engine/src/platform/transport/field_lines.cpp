@@ -52,12 +52,6 @@ boost::system::error_code take_line(const char *&at, const char *end, std::strin
 
 }  // namespace
 
-std::string_view trim_spaces(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool is_field_text(std::string_view text) {
   // Eight bytes at a time: a word without control bytes or DEL needs no
   // closer look (a tab sends its word byte by byte).

@@ -12,7 +12,11 @@ namespace vesk::transport {
 // name what was wrong.
 
 // `text` without the spaces and tabs around it.
-std::string_view trim_spaces(std::string_view text);
+inline std::string_view trim_spaces(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 // Whether every byte of `text` may stand in a field value or a reason
 // phrase: visible characters, spaces, tabs and the bytes from 0x80 up.

@@ -27,7 +27,7 @@ void Headers::add(std::string name, std::string value) {
   // Most messages carry a handful of fields: room for them at once instead
   // of growing one by one.
   if (fields_.capacity() == 0) fields_.reserve(kTypicalFields);
-  fields_.push_back(HeaderField{std::move(name), std::move(value)});
+  fields_.emplace_back(std::move(name), std::move(value));
 }
 
 void Headers::set(std::string_view name, std::string value) {
