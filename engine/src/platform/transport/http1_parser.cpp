@@ -77,6 +77,25 @@ std::optional<std::uint64_t> Http1Parser::content_length_remaining() const {
   return remaining_;
 }
 
+error_code Http1Parser::read_fields(std::string_view field_lines, FramingFields &fields) {
+  if (const auto ec = parse_field_lines(field_lines, headers)) return ec;
+  if (const auto ec = read_framing(headers, fields)) return ec;
+  declared_length_ = fields.length;
+  connection_close_ = fields.close;
+  connection_keep_alive_ = fields.keep_alive;
+  return {};
+}
+
+void Http1Parser::begin_framed_body(const FramingFields &fields, Framing otherwise) {
+  if (fields.length) {
+    begin_body(Framing::length, *fields.length);
+  } else if (fields.chunked) {
+    begin_body(Framing::chunked, 0);
+  } else {
+    begin_body(otherwise, 0);
+  }
+}
+
 void Http1Parser::begin_body(Framing framing, std::uint64_t length) {
   framing_ = framing;
   switch (framing) {

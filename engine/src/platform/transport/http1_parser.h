@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/transport/framing_fields.h"
 #include "platform/transport/headers.h"
 
 namespace vesk::transport {
@@ -56,9 +57,18 @@ class Http1Parser {
   // `headers` and chooses the framing with begin_body().
   virtual boost::system::error_code parse_head(std::string_view first_line,
                                                std::string_view field_lines) = 0;
+  // Parses the field lines into `headers` and reads their framing fields;
+  // keeps the declared length and what the Connection fields ask for.
+  boost::system::error_code read_fields(std::string_view field_lines, FramingFields &fields);
   // The body that follows the head: `length` bytes for Framing::length.
   void begin_body(Framing framing, std::uint64_t length);
-  void declare_length(std::optional<std::uint64_t> length) { declared_length_ = length; }
+  // The body as the fields frame it: a length, chunks, or else `otherwise`.
+  void begin_framed_body(const FramingFields &fields, Framing otherwise);
+  // Whether the Connection fields leave the connection open, for a message
+  // of HTTP/1.1 (open unless "close") or HTTP/1.0 (closed unless "keep-alive").
+  bool connection_stays_open(bool http11) const {
+    return http11 ? !connection_close_ : connection_keep_alive_;
+  }
   Framing framing() const { return framing_; }
 
  private:
@@ -80,6 +90,8 @@ class Http1Parser {
   std::optional<std::uint64_t> declared_length_;
   std::size_t trailer_bytes_ = 0;
   bool got_some_ = false;
+  bool connection_close_ = false;
+  bool connection_keep_alive_ = false;
 };
 
 }  // namespace vesk::transport

@@ -3,8 +3,6 @@
 #include <boost/beast/http/error.hpp>
 
 #include "platform/transport/char_table.h"
-#include "platform/transport/field_lines.h"
-#include "platform/transport/framing_fields.h"
 
 namespace vesk::transport {
 namespace {
@@ -24,20 +22,10 @@ constexpr CharTable kTargetChars = [] {
 
 error_code RequestParser::parse_head(std::string_view request_line, std::string_view field_lines) {
   if (const auto ec = parse_request_line(request_line)) return ec;
-  if (const auto ec = parse_field_lines(field_lines, headers)) return ec;
   FramingFields fields;
-  if (const auto ec = read_framing(headers, fields)) return ec;
+  if (const auto ec = read_fields(field_lines, fields)) return ec;
   if (fields.transfer_encoding && !fields.chunked) return error::bad_transfer_encoding;
-  connection_close_ = fields.close;
-  connection_keep_alive_ = fields.keep_alive;
-  declare_length(fields.length);
-  if (fields.length) {
-    begin_body(Framing::length, *fields.length);
-  } else if (fields.chunked) {
-    begin_body(Framing::chunked, 0);
-  } else {
-    begin_body(Framing::none, 0);
-  }
+  begin_framed_body(fields, Framing::none);
   return {};
 }
 

@@ -19,15 +19,12 @@ class RequestParser final : public Http1Parser {
 
   // Whether the connection may carry another request once this one is
   // answered (the head has been parsed).
-  bool keep_alive() const { return version == 11 ? !connection_close_ : connection_keep_alive_; }
+  bool keep_alive() const { return connection_stays_open(version == 11); }
 
  private:
   boost::system::error_code parse_head(std::string_view request_line,
                                        std::string_view field_lines) override;
   boost::system::error_code parse_request_line(std::string_view line);
-
-  bool connection_close_ = false;
-  bool connection_keep_alive_ = false;
 };
 
 }  // namespace vesk::transport

@@ -4,7 +4,6 @@
 #include <boost/beast/http/error.hpp>
 
 #include "platform/transport/field_lines.h"
-#include "platform/transport/framing_fields.h"
 
 namespace vesk::transport {
 namespace {
@@ -22,26 +21,18 @@ bool ResponseParser::keep_alive() const {
   // A switched protocol or a body that ends with the connection leaves it
   // unfit for another request.
   if (status == 101 || framing() == Framing::until_close) return false;
-  return http11_ ? !connection_close_ : connection_keep_alive_;
+  return connection_stays_open(http11_);
 }
 
 error_code ResponseParser::parse_head(std::string_view status_line, std::string_view field_lines) {
   if (const auto ec = parse_status_line(status_line)) return ec;
-  if (const auto ec = parse_field_lines(field_lines, headers)) return ec;
   FramingFields fields;
-  if (const auto ec = read_framing(headers, fields)) return ec;
-  connection_close_ = fields.close;
-  connection_keep_alive_ = fields.keep_alive;
-  // A length such an answer declares is the length a GET would have had.
-  declare_length(fields.length);
+  if (const auto ec = read_fields(field_lines, fields)) return ec;
   if (skip_body_ || status / 100 == 1 || status == 204 || status == 304) {
+    // A length such an answer declares is the length a GET would have had.
     begin_body(Framing::none, 0);
-  } else if (fields.length) {
-    begin_body(Framing::length, *fields.length);
-  } else if (fields.chunked) {
-    begin_body(Framing::chunked, 0);
   } else {
-    begin_body(Framing::until_close, 0);
+    begin_framed_body(fields, Framing::until_close);
   }
   return {};
 }

@@ -28,8 +28,6 @@ class ResponseParser final : public Http1Parser {
 
   bool http11_ = true;
   bool skip_body_ = false;
-  bool connection_close_ = false;
-  bool connection_keep_alive_ = false;
 };
 
 }  // namespace vesk::transport
