@@ -38,8 +38,9 @@ class StreamConnection final : public OriginConnection {
     origin_key = std::move(key);
   }
 
+  // The write's own coroutine, without one of this call's around it.
   asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
-    co_return co_await write_all(stream_, asio::buffer(bytes));
+    return write_all(stream_, asio::buffer(bytes));
   }
 
   // Parses what the buffer holds and reads until the head is whole. Most

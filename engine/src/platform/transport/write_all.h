@@ -44,10 +44,10 @@ std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
 // stream that is the socket; on TLS, OpenSSL and then the socket, for what
 // fits one record (gathered, as the stream's own write gathers it). What
 // the socket does not take goes through the loop, under the stream's
-// timeout.
+// timeout. `buffers` is held by value: the bytes must outlive the write,
+// the buffer sequence need not.
 template <class Stream, class Buffers>
-boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream,
-                                                            const Buffers &buffers) {
+boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream, Buffers buffers) {
   constexpr auto kUseTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
   if constexpr (std::is_same_v<Stream, TlsStream>) {
     if (boost::asio::buffer_size(buffers) <= TlsStream::kRecordData) {
