@@ -42,6 +42,7 @@ class H1Body final : public transport::BodySource {
       : session_(std::move(session)), request_(request) {}
 
   asio::awaitable<transport::BodyChunk> read() override { return session_->read_body(request_); }
+  std::optional<std::string> take_whole() override { return session_->take_whole_body(request_); }
 
  private:
   std::shared_ptr<H1Session<Stream>> session_;
@@ -269,6 +270,12 @@ asio::awaitable<transport::BodyChunk> H1Session<Stream>::read_body(std::uint64_t
     read_in_flight_ = false;
   }
   co_return chunk;
+}
+
+template <class Stream>
+std::optional<std::string> H1Session<Stream>::take_whole_body(std::uint64_t request) const {
+  if (request != request_number_ || !body_open_ || body_error_ || !body_done_) return std::nullopt;
+  return std::string();
 }
 
 template <class Stream>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/http/session.h"
 #include "platform/http/worker.h"
@@ -32,6 +33,9 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
   // The next piece of the body of request number `request`; an error once
   // that request has been answered.
   boost::asio::awaitable<transport::BodyChunk> read_body(std::uint64_t request);
+  // An empty string when the body of request number `request` has no bytes
+  // left to read (a request without a body, most of them), without a read.
+  std::optional<std::string> take_whole_body(std::uint64_t request) const;
 
  private:
   boost::asio::awaitable<bool> serve_request(bool first);

@@ -97,8 +97,14 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
   BodyChunk chunk;
   chunk.end = true;
   if (request.body) {
-    chunk = co_await request.body->read();
-    if (chunk.error) co_return unreadable_body(chunk.error);
+    // A body already whole (most often none at all) needs no read.
+    if (auto whole = request.body->take_whole()) {
+      chunk.data = std::move(*whole);
+      chunk.end = chunk.data.empty();
+    } else {
+      chunk = co_await request.body->read();
+      if (chunk.error) co_return unreadable_body(chunk.error);
+    }
   }
   const Framing framing = declared ? Framing::declared
                           : chunk.end ? Framing::none
