@@ -1,18 +1,21 @@
 #include "platform/http/response_framing.h"
 
 #include <string>
+#include <string_view>
 
 namespace vesk::http {
 
 bool frame_response(Response &response, bool head_request, bool http2) {
   transport::Headers &headers = response.headers;
-  headers.remove("Transfer-Encoding");
-  headers.remove("Connection");
-  headers.remove("Keep-Alive");
-  if (http2) {
-    headers.remove("Proxy-Connection");
-    headers.remove("Upgrade");
-  }
+  // The connection's own fields, which the server writes itself, in one pass.
+  headers.remove_if([http2](const transport::HeaderField &field) {
+    const std::string_view name = field.name;
+    using transport::header_name_equals;
+    return header_name_equals(name, "Transfer-Encoding") ||
+           header_name_equals(name, "Connection") || header_name_equals(name, "Keep-Alive") ||
+           (http2 &&
+            (header_name_equals(name, "Proxy-Connection") || header_name_equals(name, "Upgrade")));
+  });
   const bool streamed = response.streamed_body != nullptr;
   const std::optional<std::uint64_t> length =
       streamed ? response.streamed_length : std::optional<std::uint64_t>(response.body.size());

@@ -18,6 +18,14 @@ constexpr CharTable letters_digits_and(std::string_view others) {
   return allowed;
 }
 
+// Whether every byte of `text` is in `table`. The bytes are all looked up,
+// without a branch for each: the names this checks are short.
+inline bool all_in(const CharTable &table, std::string_view text) {
+  bool all = true;
+  for (const char c : text) all &= table[static_cast<unsigned char>(c)];
+  return all;
+}
+
 // The characters of a field name (RFC 9110 tchar): every field of every head
 // is looked up here.
 inline constexpr CharTable kTokenChars = letters_digits_and("!#$%&'*+-.^_`|~");

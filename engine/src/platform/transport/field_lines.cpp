@@ -26,14 +26,6 @@ bool bytes_are_text(const char *bytes, std::size_t size) {
   return true;
 }
 
-// Whether [first, last) holds token characters only; the bytes are looked up
-// all, without a branch for each.
-bool is_token(const char *first, const char *last) {
-  bool token = true;
-  for (; first != last; ++first) token &= kTokenChars[static_cast<unsigned char>(*first)];
-  return token;
-}
-
 bool is_space(char c) {
   return c == ' ' || c == '\t';
 }
@@ -71,7 +63,10 @@ boost::system::error_code parse_field_lines(std::string_view lines, Headers &hea
   const char *const end = at + lines.size();
   while (at != end) {
     const auto *colon = static_cast<const char *>(std::memchr(at, ':', end - at));
-    if (colon == nullptr || colon == at || !is_token(at, colon)) return error::bad_field;
+    if (colon == nullptr || colon == at ||
+        !all_in(kTokenChars, {at, static_cast<std::size_t>(colon - at)})) {
+      return error::bad_field;
+    }
     std::string name(at, colon);
     at = colon + 1;
     std::string_view text;

@@ -41,11 +41,7 @@ bool value_has_stop(std::string_view value) {
 }  // namespace
 
 bool is_valid_field(std::string_view name, std::string_view value) {
-  if (name.empty()) return false;
-  for (const unsigned char c : name) {
-    if (!kTokenChars[c]) return false;
-  }
-  return !value_has_stop(value);
+  return !name.empty() && all_in(kTokenChars, name) && !value_has_stop(value);
 }
 
 std::string response_head(int version, unsigned status, const Headers &headers,
