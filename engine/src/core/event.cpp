@@ -31,7 +31,7 @@ void subscribe_event_stream(EventSink sink) {
   stream.sink = sink;
 }
 
-void send_msg_to_ui(int32_t kind, std::string message) noexcept {
+void send_msg_to_ui(int32_t kind, std::string_view message) noexcept {
   try {
     char kind_text[12];
     const auto kind_end = std::to_chars(std::begin(kind_text), std::end(kind_text), kind).ptr;
@@ -40,7 +40,7 @@ void send_msg_to_ui(int32_t kind, std::string message) noexcept {
     auto &stream = event_stream();
     std::shared_lock lock(stream.mutex);
     if (stream.sink) {
-      stream.sink->add(EventEntry{kind, std::move(message)});
+      stream.sink->add(kind, message);
     } else {
       console_line("Event stream not initialized");
     }

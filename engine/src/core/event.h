@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace vesk::core {
@@ -14,11 +13,6 @@ inline constexpr int32_t kResponseBytes = 3;
 inline constexpr int32_t kEntryOperation = 88;
 }  // namespace event_kind
 
-struct EventEntry {
-  int32_t kind;
-  std::string message;
-};
-
 // The subscriber of the event stream: the reply port of the create_log_stream
 // call that made it, and the boundary's function that posts one stream item
 // to a port. The boundary hands the sink down, so the engine's layers post
@@ -29,7 +23,7 @@ class EventSink {
 
   EventSink(int64_t port, PostItem post) : port_(port), post_(post) {}
 
-  void add(const EventEntry &entry) const { post_(port_, entry.kind, entry.message); }
+  void add(int32_t kind, std::string_view message) const { post_(port_, kind, message); }
   int64_t port() const { return port_; }
 
  private:
@@ -42,6 +36,6 @@ void subscribe_event_stream(EventSink sink);
 
 // Posts one event: a console line, then the stream item to the subscriber if
 // there is one. Never fails and never blocks on the interface.
-void send_msg_to_ui(int32_t kind, std::string message) noexcept;
+void send_msg_to_ui(int32_t kind, std::string_view message) noexcept;
 
 }  // namespace vesk::core
