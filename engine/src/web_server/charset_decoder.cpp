@@ -6,16 +6,12 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/transport/field_lines.h"
+
 namespace vesk::web_server {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::string lower(std::string_view text) {
   std::string result(text);
@@ -77,10 +73,11 @@ std::optional<std::string> charset_of(std::string_view content_type) {
   while (start != std::string_view::npos) {
     auto rest = content_type.substr(start + 1);
     const size_t end = rest.find(';');
-    const auto parameter = trim(rest.substr(0, end));
+    const auto parameter = transport::trim_spaces(rest.substr(0, end));
     const size_t equals = parameter.find('=');
-    if (equals != std::string_view::npos && lower(trim(parameter.substr(0, equals))) == "charset") {
-      auto value = trim(parameter.substr(equals + 1));
+    if (equals != std::string_view::npos &&
+        lower(transport::trim_spaces(parameter.substr(0, equals))) == "charset") {
+      auto value = transport::trim_spaces(parameter.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
       }

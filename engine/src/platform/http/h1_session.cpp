@@ -29,7 +29,7 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 // The room of one read from the client.
 constexpr std::size_t kRead = 4096;
 // The largest piece of a request body handed on at once.
-constexpr std::uint64_t kBodyPiece = 16 * 1024;
+constexpr std::size_t kBodyPiece = 16 * 1024;
 // The longest body that is copied behind its head to go in one write.
 constexpr std::uint64_t kShortBody = 16 * 1024;
 
@@ -294,9 +294,7 @@ asio::awaitable<transport::BodyChunk> H1Session<Stream>::read_body_piece() {
   }
   // The piece takes what has arrived once something has: a body of
   // declared length gets a piece no larger than what is left of it.
-  const auto remaining = parser_->content_length_remaining();
-  const std::size_t size =
-      remaining ? std::clamp<std::uint64_t>(*remaining, 1, kBodyPiece) : kBodyPiece;
+  const std::size_t size = parser_->next_piece_size(kBodyPiece);
   std::string piece(size, '\0');
   parser_->body_data = piece.data();
   parser_->body_room = size;

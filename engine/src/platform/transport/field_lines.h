@@ -18,6 +18,18 @@ inline std::string_view trim_spaces(std::string_view text) {
   return text;
 }
 
+// Calls `each` with every comma-separated element of `list`, trimmed, empty
+// ones too; stops when it returns false.
+template <class Each>
+void for_each_element(std::string_view list, Each each) {
+  for (;;) {
+    const auto comma = list.find(',');
+    if (!each(trim_spaces(list.substr(0, comma)))) return;
+    if (comma == std::string_view::npos) return;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 // Whether every byte of `text` may stand in a field value or a reason
 // phrase: visible characters, spaces, tabs and the bytes from 0x80 up.
 bool is_field_text(std::string_view text);

@@ -12,18 +12,6 @@ namespace {
 using boost::beast::http::error;
 using boost::system::error_code;
 
-// Calls `each` with every comma-separated element of `list`, trimmed, empty
-// ones too; stops when it returns false.
-template <class Each>
-void for_each_element(std::string_view list, Each each) {
-  for (;;) {
-    const auto comma = list.find(',');
-    if (!each(trim_spaces(list.substr(0, comma)))) return;
-    if (comma == std::string_view::npos) return;
-    list.remove_prefix(comma + 1);
-  }
-}
-
 bool parse_decimal(std::string_view text, std::uint64_t &value) {
   if (text.empty() || text.front() < '0' || text.front() > '9') return false;
   const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -9,13 +9,12 @@ namespace {
 
 // Whether `name` is one of the comma-separated names in `list`.
 bool lists_name(std::string_view list, std::string_view name) {
-  while (!list.empty()) {
-    const auto comma = list.find(',');
-    const auto token = trim_spaces(list.substr(0, comma));
-    if (!token.empty() && header_name_equals(token, name)) return true;
-    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-  }
-  return false;
+  bool listed = false;
+  for_each_element(list, [&](std::string_view token) {
+    listed = !token.empty() && header_name_equals(token, name);
+    return !listed;
+  });
+  return listed;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstddef>
@@ -48,6 +49,13 @@ class Http1Parser {
   std::optional<std::uint64_t> content_length() const { return declared_length_; }
   // The body bytes still to come, for a body of declared length.
   std::optional<std::uint64_t> content_length_remaining() const;
+  // The room for the next piece of the body: `largest`, or less when less
+  // is left of a declared length (most bodies are small).
+  std::size_t next_piece_size(std::size_t largest) const {
+    const auto remaining = content_length_remaining();
+    return remaining ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*remaining, 1, largest))
+                     : largest;
+  }
 
  protected:
   enum class Framing : std::uint8_t { none, length, chunked, until_close };

@@ -70,9 +70,7 @@ boost::asio::awaitable<BodyChunk> OriginBody::read() {
     // the body is not copied once more and nothing stays allocated here
     // while the piece waits for the client. A body of declared length gets
     // pieces no larger than what is left of it: most answers are small.
-    const auto remaining = parser_->content_length_remaining();
-    const std::size_t size =
-        remaining ? std::clamp<std::uint64_t>(*remaining, 1, largest_piece_) : largest_piece_;
+    const std::size_t size = parser_->next_piece_size(largest_piece_);
     std::string piece(size, '\0');
     parser_->body_data = piece.data();
     parser_->body_room = size;

@@ -65,7 +65,6 @@ class StreamConnection final : public OriginConnection {
       if (read_error == asio::error::eof) {
         // A head cut short is a partial message; no answer at all, the end
         // of the stream.
-        if (!parser.got_some()) co_return beast::http::error::end_of_stream;
         parser.put_eof(ec);
         co_return ec;
       }
