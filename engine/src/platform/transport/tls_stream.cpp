@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/error.hpp>
 #include <cerrno>
@@ -99,6 +100,16 @@ BIO_METHOD *socket_method() {
   return method;
 }
 
+// Room for the records of one gathering round: up to kGatheredRecords of
+// data and what each record adds (header, tag, padding), so that the
+// records are not moved again as they come.
+std::size_t gathered_room(std::size_t data) {
+  constexpr std::size_t kRecordExpansion = 256;
+  const std::size_t taken = std::min(data, TlsStream::kGatheredRecords);
+  const std::size_t records = (taken + TlsStream::kRecordData - 1) / TlsStream::kRecordData;
+  return taken + records * kRecordExpansion;
+}
+
 }  // namespace
 
 State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
@@ -186,6 +197,7 @@ TlsStep State::write_records(const char *data, std::size_t size, std::size_t &wr
     if (written == size) return {};
     // A last record goes out on its own, as a short write's one record.
     gathering = size - written > TlsStream::kRecordData;
+    if (gathering) unsent.reserve(gathered_room(size - written));
     int result = 1;
     while (written < size && unsent.size() < TlsStream::kGatheredRecords) {
       std::size_t sent = 0;
