@@ -9,9 +9,8 @@ constexpr std::size_t kTypicalFields = 12;
 
 }  // namespace
 
-bool header_name_equals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
+bool same_name_bytes(const char *a, const char *b, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     if (x == y) continue;

@@ -64,7 +64,13 @@ class Headers {
 
 bool operator==(const HeaderField &a, const HeaderField &b);
 
-// Case-insensitive (ASCII) equality of two header names.
-bool header_name_equals(std::string_view a, std::string_view b);
+// Case-insensitive (ASCII) equality of `size` bytes at `a` and at `b`.
+bool same_name_bytes(const char *a, const char *b, std::size_t size);
+
+// Case-insensitive (ASCII) equality of two header names. Inline: most
+// comparisons end at the lengths.
+inline bool header_name_equals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_name_bytes(a.data(), b.data(), a.size());
+}
 
 }  // namespace vesk::transport

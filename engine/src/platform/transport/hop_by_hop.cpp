@@ -41,15 +41,19 @@ bool is_hop_by_hop(std::string_view name) {
 }
 
 Headers end_to_end(Headers headers) {
-  // The names that the Connection fields list, joined by commas.
+  // The names that the Connection fields list, joined by commas; those that
+  // go anyway (keep-alive, upgrade, ...) are left out, so that the common
+  // "Connection: keep-alive" leaves no list to look through.
   std::string named;
   for (const auto &field : headers) {
     if (!header_name_equals(field.name, "Connection")) continue;
-    named += field.value;
-    named += ',';
+    for_each_element(field.value, [&](std::string_view token) {
+      if (!token.empty() && !is_hop_by_hop(token)) named.append(token).append(1, ',');
+      return true;
+    });
   }
   headers.remove_if([&](const HeaderField &field) {
-    return is_hop_by_hop(field.name) || lists_name(named, field.name);
+    return is_hop_by_hop(field.name) || (!named.empty() && lists_name(named, field.name));
   });
   return headers;
 }
