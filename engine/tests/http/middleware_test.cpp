@@ -16,7 +16,8 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The inner handler: counts its calls and answers with the given headers.
+// The inner handler: counts its calls, takes the request's fields as the
+// proxy's handler does, and answers with the given headers.
 struct Inner {
   int calls = 0;
   transport::Headers answer_headers;
@@ -25,8 +26,9 @@ struct Inner {
     return [this](Request &request) { return answer(this, request); };
   }
 
-  static boost::asio::awaitable<Response> answer(Inner *self, Request &) {
+  static boost::asio::awaitable<Response> answer(Inner *self, Request &request) {
     ++self->calls;
+    const transport::Headers taken = std::move(request.headers);
     Response response = Response::text(200, "inner");
     for (const transport::HeaderField &field : self->answer_headers)
       response.headers.add(field.name, field.value);

@@ -13,7 +13,9 @@ namespace vesk::http {
 // co_await points). An exception that escapes a handler turns into status
 // 500 for that request only and is logged.
 //
-// The Request lives until the returned awaitable completes. Do not write the
+// The Request lives until the returned awaitable completes. A handler may
+// take its fields (a proxy hands them on upstream): a layer around a handler
+// reads the fields it needs before it calls the handler. Do not write the
 // handler itself as a capturing lambda coroutine (its captures die with the
 // lambda object); call a coroutine function that takes what it needs by
 // value instead.

@@ -61,9 +61,18 @@ boost::asio::awaitable<Response> answer_with_cors(Next next, Request &request) {
   co_return response;
 }
 
-std::string_view quoted_field(const Request &request, std::string_view name) {
-  return request.headers.get(name).value_or("-");
+// A field the record quotes, "-" for none.
+std::string quoted_field(const Request &request, std::string_view name) {
+  return std::string(request.headers.get(name).value_or("-"));
 }
+
+// What the record tells of the request, taken before the handler runs: the
+// handler may hand the request's fields on.
+struct AccessLogRequest {
+  std::chrono::steady_clock::time_point started;
+  std::string referer;
+  std::string user_agent;
+};
 
 // The peer's address as the record shows it. An IPv4 address is written
 // here: the C library's printf behind to_string() cost a quarter of the record.
@@ -73,33 +82,34 @@ std::string peer_text(const boost::asio::ip::address &address) {
   return fmt::format(FMT_COMPILE("{}.{}.{}.{}"), bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-void log_access(const Request &request, unsigned status, std::size_t size,
-                std::chrono::steady_clock::time_point started) {
+void log_access(const Request &request, const AccessLogRequest &taken, unsigned status,
+                std::size_t size) {
   // Seconds with six decimals, made from whole microseconds: formatting a
   // floating-point number cost a fifth of the record.
-  const auto micros =
-      std::chrono::round<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-          .count();
+  const auto micros = std::chrono::round<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - taken.started)
+                          .count();
   // The request line, "GET / HTTP/1.1", from its parts.
-  core::log_compiled(
-      spdlog::level::info, FMT_COMPILE("{} \"{} {} {}\" {} {} \"{}\" \"{}\" {}.{:06}"),
-      peer_text(request.peer.address()), request.method, request.target,
-      transport::version_text(request.version), status, size, quoted_field(request, "Referer"),
-      quoted_field(request, "User-Agent"), micros / 1000000, micros % 1000000);
+  core::log_compiled(spdlog::level::info,
+                     FMT_COMPILE("{} \"{} {} {}\" {} {} \"{}\" \"{}\" {}.{:06}"),
+                     peer_text(request.peer.address()), request.method, request.target,
+                     transport::version_text(request.version), status, size, taken.referer,
+                     taken.user_agent, micros / 1000000, micros % 1000000);
 }
 
 boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &request) {
-  const auto started = std::chrono::steady_clock::now();
+  const AccessLogRequest taken{std::chrono::steady_clock::now(), quoted_field(request, "Referer"),
+                               quoted_field(request, "User-Agent")};
   std::exception_ptr failure;
   try {
     Response response = co_await (*next)(request);
-    log_access(request, response.status, response.body.size(), started);
+    log_access(request, taken, response.status, response.body.size());
     co_return response;
   } catch (...) {
     failure = std::current_exception();
   }
   // The server answers an escaped exception with 500.
-  log_access(request, 500, 0, started);
+  log_access(request, taken, 500, 0);
   std::rethrow_exception(failure);
 }
 
