@@ -188,6 +188,71 @@ asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginConnector &c
   co_return nullptr;
 }
 
+// A connection for a request the pool had none for: over HTTP/2 when the
+// origin speaks it, in which case the answer (or failure) comes back from
+// here, else a new HTTP/1.1 connection in `connection`. None when
+// `connection` is set.
+asio::awaitable<std::optional<OriginAnswer>> connect(
+    const OriginClientOptions &options, const OriginConnector &connector, OriginPool &pool,
+    const OriginRequest &request, const OriginAddress &address, const std::string &key,
+    std::shared_ptr<OriginConnection> &connection) {
+  if (address.tls && options.offer_h2 && !pool.h2().speaks_http1(key)) {
+    auto routed = co_await pool.h2().send(request, address, connector, options.deadlines);
+    if (routed.answer) co_return std::move(routed.answer);
+    if (!routed.use_http1) co_return failure(std::move(routed.error), routed.failure);
+    if (routed.http1_connection) {
+      connection = make_origin_connection(std::move(*routed.http1_connection), key);
+      co_return std::nullopt;
+    }
+  }
+  OriginAnswer failed;
+  connection = co_await open(connector, address, failed);
+  if (!connection) co_return failed;
+  co_return std::nullopt;
+}
+
+// Why an exchange brought no answer head.
+OriginAnswer exchange_failure(Exchange &exchange, const std::string &key) {
+  if (!exchange.body_error.empty()) {
+    return failure(std::move(exchange.body_error), exchange.body_failure);
+  }
+  return failure(exchange.error.message() + " (" + key + ")", exchange.error);
+}
+
+// The answer whose head `parser` holds. Its body is what the connection's
+// buffer holds when that is all of it, else it streams from the connection;
+// the connection goes back to the pool once the answer is complete.
+OriginAnswer take_answer(std::shared_ptr<OriginConnection> connection,
+                         std::unique_ptr<ResponseParser> parser, const OriginRequest &request,
+                         const std::string &key, const OriginClientOptions &options,
+                         OriginPool &pool, const asio::any_io_executor &executor) {
+  OriginAnswer answer;
+  answer.status = parser->status;
+  answer.reason = std::move(parser->reason);
+  answer.headers = end_to_end(std::move(parser->headers));
+  if (const auto length = parser->content_length()) answer.content_length = *length;
+  const OriginPoolLimits limits = options.pool;
+  if (connection->holds_rest_of_body(*parser)) {
+    std::string body;
+    if (const auto ec = connection->take_buffered_body(*parser, body)) {
+      return failure(ec.message() + " (" + key + ")", ec);
+    }
+    answer.body = StringBody::make(std::move(body));
+  }
+  if (parser->is_done()) {
+    if (parser->keep_alive()) pool.give_back(std::move(connection), limits, executor);
+  } else {
+    answer.body = std::make_shared<OriginBody>(
+        std::move(connection), std::move(parser), request.largest_body_piece,
+        options.deadlines.upstream_body,
+        [&pool, limits, executor](std::shared_ptr<OriginConnection> done) {
+          pool.give_back(std::move(done), limits, executor);
+        },
+        executor);
+  }
+  return answer;
+}
+
 }  // namespace
 
 OriginClient::OriginClient(OriginClientOptions options)
@@ -212,21 +277,15 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
   const auto &deadlines = options_.deadlines;
   const bool replayable = is_replayable(request.method);
 
+  // The coroutine only waits: what it does between waits is in plain
+  // functions, so that its frame stays small enough for Asio to recycle.
   for (int attempt = 0;; ++attempt) {
     auto connection = attempt == 0 ? pool.take(key, !replayable) : nullptr;
     const bool reused = connection != nullptr;
-    if (!connection && address->tls && options_.offer_h2 && !pool.h2().speaks_http1(key)) {
-      auto routed = co_await pool.h2().send(request, *address, *connector_, deadlines);
-      if (routed.answer) co_return std::move(*routed.answer);
-      if (!routed.use_http1) co_return failure(std::move(routed.error), routed.failure);
-      if (routed.http1_connection) {
-        connection = make_origin_connection(std::move(*routed.http1_connection), key);
-      }
-    }
     if (!connection) {
-      OriginAnswer failed;
-      connection = co_await open(*connector_, *address, failed);
-      if (!connection) co_return failed;
+      auto ended =
+          co_await connect(options_, *connector_, pool, request, *address, key, connection);
+      if (ended) co_return std::move(*ended);
     }
     auto exchange = co_await write_request(*connection, request, *address, deadlines);
     std::unique_ptr<ResponseParser> parser;
@@ -239,37 +298,10 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
       // A kept-alive connection the origin closed meanwhile: once more on a
       // fresh one, as long as nothing of the body is lost.
       if (reused && !exchange.body_started && !(parser && parser->got_some())) continue;
-      if (!exchange.body_error.empty()) {
-        co_return failure(std::move(exchange.body_error), exchange.body_failure);
-      }
-      co_return failure(exchange.error.message() + " (" + key + ")", exchange.error);
+      co_return exchange_failure(exchange, key);
     }
-
-    OriginAnswer answer;
-    answer.status = parser->status;
-    answer.reason = std::move(parser->reason);
-    answer.headers = end_to_end(std::move(parser->headers));
-    if (const auto length = parser->content_length()) answer.content_length = *length;
-    const OriginPoolLimits limits = options_.pool;
-    if (connection->holds_rest_of_body(*parser)) {
-      std::string body;
-      if (const auto ec = connection->take_buffered_body(*parser, body)) {
-        co_return failure(ec.message() + " (" + key + ")", ec);
-      }
-      answer.body = StringBody::make(std::move(body));
-    }
-    if (parser->is_done()) {
-      if (parser->keep_alive()) pool.give_back(std::move(connection), limits, executor);
-    } else {
-      answer.body = std::make_shared<OriginBody>(
-          std::move(connection), std::move(parser), request.largest_body_piece,
-          deadlines.upstream_body,
-          [&pool, limits, executor](std::shared_ptr<OriginConnection> done) {
-            pool.give_back(std::move(done), limits, executor);
-          },
-          executor);
-    }
-    co_return answer;
+    co_return take_answer(std::move(connection), std::move(parser), request, key, options_, pool,
+                          executor);
   }
 }
 #pragma GCC diagnostic pop
