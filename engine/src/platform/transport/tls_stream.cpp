@@ -100,12 +100,23 @@ BIO_METHOD *socket_method() {
   return method;
 }
 
-// Room for the records of one gathering round: up to kGatheredRecords of
-// data and what each record adds (header, tag, padding), so that the
-// records are not moved again as they come.
+// Whether one more record goes into a gathering round that holds `gathered`
+// bytes of records, with `left` bytes of the write still to go: up to
+// kGatheredRecords, and the write's last record along with them, so that a
+// head and a 64 KiB piece leave in one system call, not two.
+bool gathers_more(std::size_t gathered, std::size_t left) {
+  return gathered < TlsStream::kGatheredRecords || left <= TlsStream::kRecordData;
+}
+
+// Room for the records of one gathering round (see gathers_more) of a write
+// with `data` bytes to go: the data it takes and what each record adds
+// (header, tag, padding), so that the records are not moved again as they
+// come.
 std::size_t gathered_room(std::size_t data) {
   constexpr std::size_t kRecordExpansion = 256;
-  const std::size_t taken = std::min(data, TlsStream::kGatheredRecords);
+  const std::size_t taken = data <= TlsStream::kGatheredRecords + TlsStream::kRecordData
+                                ? data
+                                : TlsStream::kGatheredRecords;
   const std::size_t records = (taken + TlsStream::kRecordData - 1) / TlsStream::kRecordData;
   return taken + records * kRecordExpansion;
 }
@@ -199,7 +210,7 @@ TlsStep State::write_records(const char *data, std::size_t size, std::size_t &wr
     gathering = size - written > TlsStream::kRecordData;
     if (gathering) unsent.reserve(gathered_room(size - written));
     int result = 1;
-    while (written < size && unsent.size() < TlsStream::kGatheredRecords) {
+    while (written < size && gathers_more(unsent.size(), size - written)) {
       std::size_t sent = 0;
       result = SSL_write_ex(ssl, data + written, size - written, &sent);
       if (result <= 0) break;

@@ -92,7 +92,7 @@ class TlsStream {
   // The most application data one TLS record carries.
   static constexpr std::size_t kRecordData = 16 * 1024;
   // How many bytes of records a write sends in one system call, at most
-  // (and a record more).
+  // (and a record more: the write's last).
   static constexpr std::size_t kGatheredRecords = 64 * 1024;
   // What a read that waited for the socket receives at most; more is read
   // on from the socket straight into OpenSSL's buffer.
@@ -309,14 +309,17 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
   const auto end = boost::asio::buffer_sequence_end(buffers);
   for (; first.size() == 0 && it != end; ++it) first = *it;
   // A short buffer goes out with what follows it in one record (a head with
-  // its body): a record of its own would be a packet of its own.
+  // its body): a record of its own would be a packet of its own. What
+  // follows is taken up to one system call's worth of records, so that a
+  // head and its body's first piece leave together.
   std::string gathered;
   if (first.size() < kRecordData && it != end) {
+    constexpr std::size_t kGatheredData = kGatheredRecords + kRecordData;
     gathered.assign(static_cast<const char *>(first.data()), first.size());
-    for (; gathered.size() < kRecordData && it != end; ++it) {
+    for (; gathered.size() < kGatheredData && it != end; ++it) {
       const boost::asio::const_buffer next = *it;
       gathered.append(static_cast<const char *>(next.data()),
-                      std::min(next.size(), kRecordData - gathered.size()));
+                      std::min(next.size(), kGatheredData - gathered.size()));
     }
   }
   // All of it, one record after another, up to kGatheredRecords at a time
