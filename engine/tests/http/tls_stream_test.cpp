@@ -62,10 +62,13 @@ const std::string kAnswerBody = [] {
   return body;
 }();
 
-std::uint64_t byte_sum(const char *data, std::size_t size) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < size; ++i) sum += static_cast<unsigned char>(data[i]);
-  return sum;
+// A digest that tells bytes in another order apart (FNV-1a).
+std::uint64_t ordered_digest(const char *data, std::size_t size) {
+  std::uint64_t digest = 14695981039346656037ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    digest = (digest ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+  }
+  return digest;
 }
 
 class TlsOrigin {
@@ -100,7 +103,8 @@ class TlsOrigin {
         upload.resize(kUpload);
         asio::read(stream, asio::buffer(upload), ec);
         if (!ec)
-          asio::write(stream, asio::buffer(std::to_string(byte_sum(upload.data(), kUpload))), ec);
+          asio::write(stream, asio::buffer(std::to_string(ordered_digest(upload.data(), kUpload))),
+                      ec);
         stream.shutdown(ec);
         break;
       case Origin::answers:
@@ -241,14 +245,20 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_EQ(n, kUpload);
   };
+  // Pieces shorter than a record and longer than a round of records, each
+  // whole or as a head and the rest (which the stream gathers).
   const auto offered_in_pieces = [&upload](TlsStream &stream) -> asio::awaitable<void> {
     stream.socket().set_option(asio::socket_base::send_buffer_size(4096));
-    constexpr std::size_t kPiece = TlsStream::kRecordData - 100;
-    for (std::size_t at = 0; at < kUpload; at += kPiece) {
-      const std::string_view piece = std::string_view(upload).substr(at, kPiece);
-      const std::array two{asio::buffer(piece.substr(0, 300)), asio::buffer(piece.substr(300))};
-      const auto ec = (at / kPiece) % 2 == 0 ? co_await write_all(stream, asio::buffer(piece))
-                                             : co_await write_all(stream, two);
+    constexpr std::array kPieces{TlsStream::kRecordData - 100,
+                                 TlsStream::kGatheredRecords + TlsStream::kRecordData + 7};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < kUpload; ++i) {
+      const std::string_view piece = std::string_view(upload).substr(at, kPieces[i / 2 % 2]);
+      at += piece.size();
+      const std::size_t head = std::min<std::size_t>(300, piece.size());
+      const std::array two{asio::buffer(piece.substr(0, head)), asio::buffer(piece.substr(head))};
+      const auto ec = i % 2 == 0 ? co_await write_all(stream, asio::buffer(piece))
+                                 : co_await write_all(stream, two);
       EXPECT_FALSE(ec) << ec.message();
       if (ec) break;
     }
@@ -257,7 +267,7 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
     SCOPED_TRACE(pieces ? "offered in pieces" : "the stream's own write");
     TlsOrigin origin(Origin::counts_upload);
     const Read read = pieces ? read_from(origin, offered_in_pieces) : read_from(origin, whole);
-    EXPECT_EQ(read.bytes, std::to_string(byte_sum(upload.data(), kUpload)));
+    EXPECT_EQ(read.bytes, std::to_string(ordered_digest(upload.data(), kUpload)));
   }
 }
 
