@@ -114,9 +114,7 @@ bool gathers_more(std::size_t gathered, std::size_t left) {
 // come.
 std::size_t gathered_room(std::size_t data) {
   constexpr std::size_t kRecordExpansion = 256;
-  const std::size_t taken = data <= TlsStream::kGatheredRecords + TlsStream::kRecordData
-                                ? data
-                                : TlsStream::kGatheredRecords;
+  const std::size_t taken = data <= TlsStream::kLongestRound ? data : TlsStream::kGatheredRecords;
   const std::size_t records = (taken + TlsStream::kRecordData - 1) / TlsStream::kRecordData;
   return taken + records * kRecordExpansion;
 }

@@ -94,6 +94,9 @@ class TlsStream {
   // How many bytes of records a write sends in one system call, at most
   // (and a record more: the write's last).
   static constexpr std::size_t kGatheredRecords = 64 * 1024;
+  // The most data one such system call carries: a round's records and the
+  // write's last record along with them.
+  static constexpr std::size_t kLongestRound = kGatheredRecords + kRecordData;
   // What a read that waited for the socket receives at most; more is read
   // on from the socket straight into OpenSSL's buffer.
   static constexpr std::size_t kInbox = 4 * 1024;
@@ -314,12 +317,11 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
   // head and its body's first piece leave together.
   std::string gathered;
   if (first.size() < kRecordData && it != end) {
-    constexpr std::size_t kGatheredData = kGatheredRecords + kRecordData;
     gathered.assign(static_cast<const char *>(first.data()), first.size());
-    for (; gathered.size() < kGatheredData && it != end; ++it) {
+    for (; gathered.size() < kLongestRound && it != end; ++it) {
       const boost::asio::const_buffer next = *it;
       gathered.append(static_cast<const char *>(next.data()),
-                      std::min(next.size(), kGatheredData - gathered.size()));
+                      std::min(next.size(), kLongestRound - gathered.size()));
     }
   }
   // All of it, one record after another, up to kGatheredRecords at a time
