@@ -61,8 +61,12 @@ std::optional<std::string> build_target_url(std::string_view forward_domain_name
   if (!origin) return std::nullopt;
   // The request's path and query go upstream exactly as received, so the
   // URL is composed as text rather than re-encoded.
-  std::string target = *origin;
-  if (!path.starts_with('/')) target += '/';
+  // Its room is taken once: appended part by part, it grew two or three times.
+  const bool root = !path.starts_with('/');
+  std::string target;
+  target.reserve(origin->size() + root + path.size() + (query ? 1 + query->size() : 0));
+  target += *origin;
+  if (root) target += '/';
   target += path;
   if (query) {
     target += '?';

@@ -96,8 +96,19 @@ bool is_path_and_query(std::string_view rest) {
 }  // namespace
 
 std::string OriginAddress::origin_key() const {
+  // Every request looks its origin up by this key: made in one piece of
+  // room, where joining the parts took a string for each.
   const bool ipv6 = host.find(':') != std::string::npos;
-  return (tls ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" + port;
+  const std::string_view scheme = tls ? "https://" : "http://";
+  std::string key;
+  key.reserve(scheme.size() + host.size() + 2 * ipv6 + 1 + port.size());
+  key += scheme;
+  if (ipv6) key += '[';
+  key += host;
+  if (ipv6) key += ']';
+  key += ':';
+  key += port;
+  return key;
 }
 
 std::optional<OriginAddress> parse_origin_url(std::string_view url) {
