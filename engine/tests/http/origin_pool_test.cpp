@@ -31,6 +31,13 @@ class IdleConnection final : public transport::OriginConnection {
   bool is_open() const override { return true; }
   bool stale() const override { return false; }
   void shed_buffers() override {}
+
+  // Room to read into, and bytes read that no answer has taken yet.
+  void hold(std::size_t room, std::size_t unread = 0) {
+    buffer_.reserve(room);
+    buffer_.commit(unread);
+  }
+  std::size_t room() const { return buffer_.capacity(); }
 };
 
 // An origin whose idle connections are all in use keeps its place in the
@@ -57,6 +64,49 @@ TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
   EXPECT_EQ(pool.take("http://a:80", false), nullptr);
   pool.give_back(in_use, limits, loop.get_executor());
   EXPECT_EQ(pool.take("http://a:80", false), in_use);
+}
+
+// A connection going idle leaves its read buffer to the next one taken,
+// unless bytes wait in it.
+TEST(OriginPool, PassesTheReadBufferOfAnIdleConnectionOn) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.lifetime = 10s;
+  const auto first = std::make_shared<IdleConnection>("http://a:80");
+  const auto second = std::make_shared<IdleConnection>("http://a:80");
+  first->hold(4096);
+
+  pool.give_back(first, limits, loop.get_executor());
+  pool.give_back(second, limits, loop.get_executor());
+  EXPECT_EQ(first->room(), 0u);
+  ASSERT_EQ(pool.take("http://a:80", false), second);
+  EXPECT_GE(second->room(), 4096u);
+
+  const auto unread = std::make_shared<IdleConnection>("http://b:80");
+  unread->hold(4096, 10);
+  pool.give_back(unread, limits, loop.get_executor());
+  EXPECT_GE(unread->room(), 4096u);
+  ASSERT_EQ(pool.take("http://a:80", false), first);
+  EXPECT_EQ(first->room(), 0u);
+}
+
+TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.lifetime = 1ms;
+  const auto swept = std::make_shared<IdleConnection>("http://a:80");
+  swept->hold(4096);
+  pool.give_back(swept, limits, loop.get_executor());
+  loop.run();  // until the sweep
+  ASSERT_EQ(pool.idle_count(), 0u);
+
+  limits.lifetime = 10s;
+  const auto later = std::make_shared<IdleConnection>("http://a:80");
+  pool.give_back(later, limits, loop.get_executor());
+  ASSERT_EQ(pool.take("http://a:80", false), later);
+  EXPECT_EQ(later->room(), 0u);
 }
 
 }  // namespace

@@ -215,6 +215,15 @@ bool OriginConnection::holds_rest_of_body(const ResponseParser &parser) const {
   return !parser.is_done() && remaining && *remaining <= buffer_.size();
 }
 
+beast::flat_buffer OriginConnection::give_up_read_room() {
+  if (buffer_.size() != 0) return {};
+  return std::move(buffer_);  // leaves this one without a buffer
+}
+
+void OriginConnection::adopt_read_room(beast::flat_buffer room) {
+  if (buffer_.capacity() == 0) buffer_ = std::move(room);
+}
+
 boost::system::error_code OriginConnection::take_buffered_body(ResponseParser &parser,
                                                                std::string &body) {
   body.assign(*parser.content_length_remaining(), '\0');

@@ -45,9 +45,15 @@ class OriginConnection {
   // Whether the origin closed (or wrote to) the connection while it sat
   // idle, so it cannot carry a new request. One system call.
   virtual bool stale() const = 0;
-  // Lets go of the read buffer when it holds no bytes: while the connection
-  // sits idle, and between the reads of a body that waits for its client.
+  // Lets go of the read buffer when it holds no bytes: between the reads of
+  // a body that waits for its client.
   virtual void shed_buffers() = 0;
+  // The read buffer, when it holds no bytes, for another connection to read
+  // into while this one sits idle; otherwise an empty buffer.
+  boost::beast::flat_buffer give_up_read_room();
+  // Reads into `room` from now on, unless this connection holds a buffer
+  // of its own.
+  void adopt_read_room(boost::beast::flat_buffer room);
 
   // Whether the read buffer holds all that is left of the answer's body, of
   // declared length: a short answer mostly arrives with its head.

@@ -8,6 +8,10 @@ namespace vesk::transport {
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
+// Read buffers kept for the connections taken next: enough for the requests
+// that finish and start together on one loop.
+constexpr std::size_t kSpareRooms = 16;
+
 asio::execution_context::id OriginPool::id;
 
 OriginPool::OriginPool(asio::execution_context &context)
@@ -35,6 +39,10 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
       taken = std::move(connection);
     }
   }
+  if (taken && !spare_rooms_.empty()) {
+    taken->adopt_read_room(std::move(spare_rooms_.back()));
+    spare_rooms_.pop_back();
+  }
   // An origin's entry stays while it is empty: under load it empties and
   // fills many times a second. The sweep removes entries left empty.
   return taken;
@@ -43,7 +51,10 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
 void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
                            const OriginPoolLimits &limits, const asio::any_io_executor &executor) {
   if (closed_ || limits.per_origin == 0 || limits.total == 0) return;
-  connection->shed_buffers();
+  if (auto room = connection->give_up_read_room();
+      room.capacity() != 0 && spare_rooms_.size() < kSpareRooms) {
+    spare_rooms_.push_back(std::move(room));
+  }
   connection->idle_until = Clock::now() + limits.lifetime;
   auto &connections = idle_[connection->origin_key];
   if (connections.size() >= limits.per_origin) {
@@ -89,6 +100,7 @@ void OriginPool::sweep() {
       ++it;
     }
   }
+  if (idle_.empty()) spare_rooms_ = {};
   if (next != Clock::time_point::max()) {
     sweep_timer_->expires_at(next);
     sweep_armed_ = true;
@@ -114,6 +126,7 @@ void OriginPool::close_all() {
   closed_ = true;
   idle_.clear();
   idle_count_ = 0;
+  spare_rooms_ = {};
   if (sweep_timer_) sweep_timer_->cancel();
   h2_.clear();
 }

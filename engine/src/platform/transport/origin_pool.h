@@ -3,6 +3,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/execution_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/transport/h2_origin_pool.h"
 #include "platform/transport/origin_connection.h"
@@ -23,7 +25,8 @@ struct OriginPoolLimits {
   // one origin (HTTP/2 lets a page have a hundred streams open, each needing
   // an upstream connection of its own). At 128, 50 HTTP/2 connections of 10
   // streams each opened an upstream connection for one request in ten; an
-  // idle connection holds no buffer, only its socket.
+  // idle connection holds no buffer, only its socket (the pool keeps a few
+  // of their buffers, see OriginPool).
   std::size_t per_origin = 512;
   // In all: beyond it the connection idle longest goes first.
   std::size_t total = 1024;
@@ -36,7 +39,10 @@ struct OriginPoolLimits {
 // per origin, and the HTTP/2 sessions. As a service of that loop it ends
 // with it, so no connection outlives the loop its socket belongs to or
 // crosses threads. Idle connections are swept at their lifetime's end, and
-// capped per origin and in total. One event loop, no locks.
+// capped per origin and in total. A connection going idle leaves its read
+// buffer to the next one taken, up to a few buffers: under load, a request
+// then reads into memory already held instead of asking for it anew. They
+// go when no idle connection is left. One event loop, no locks.
 class OriginPool final : public boost::asio::execution_context::service {
  public:
   using key_type = OriginPool;
@@ -73,6 +79,7 @@ class OriginPool final : public boost::asio::execution_context::service {
 
   std::unordered_map<std::string, std::deque<std::shared_ptr<OriginConnection>>> idle_;
   std::size_t idle_count_ = 0;
+  std::vector<boost::beast::flat_buffer> spare_rooms_;
   H2OriginPool h2_;
   std::optional<boost::asio::steady_timer> sweep_timer_;
   bool sweep_armed_ = false;
