@@ -246,6 +246,11 @@ boost::system::error_code State::received(boost::system::error_code ec, std::siz
   return ec;
 }
 
+bool State::must_wait_to_read() const {
+  return drained && !receiving && !peer_ended && !inbox_holds_bytes() &&
+         SSL_is_init_finished(ssl) && SSL_get_shutdown(ssl) == 0 && SSL_has_pending(ssl) == 0;
+}
+
 std::size_t State::take_from_inbox(char *data, std::size_t length) {
   const std::size_t taken = std::min(length, inbox_to_ - inbox_from_);
   std::memcpy(data, inbox_.get() + inbox_from_, taken);

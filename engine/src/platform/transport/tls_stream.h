@@ -143,6 +143,11 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   // Moves up to `length` bytes of the inbox to `data`; how many.
   std::size_t take_from_inbox(char *data, std::size_t length);
   bool inbox_holds_bytes() const { return inbox_from_ < inbox_to_; }
+  // Whether a read can only wait for the socket: an established connection
+  // whose socket is drained, with nothing in the inbox or in OpenSSL. A
+  // read then waits at once; asking OpenSSL first, which would only say
+  // so, took and gave back its record buffer.
+  bool must_wait_to_read() const;
   void set_deadline(Clock::time_point deadline);
 
   boost::asio::ip::tcp::socket socket;
@@ -299,6 +304,7 @@ auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
   }
   auto attempt = [first](State &state, std::size_t &bytes) {
     if (first.size() == 0) return TlsStep{};
+    if (state.must_wait_to_read()) return TlsStep{{}, boost::asio::socket_base::wait_read, false};
     return state.step_after(SSL_read_ex(state.ssl, first.data(), first.size(), &bytes));
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
