@@ -190,7 +190,8 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   Waiter writing_;
 };
 
-// One OpenSSL call, repeated after each wait for the socket until it is done.
+// One OpenSSL call, repeated after each wait for the socket until it is done
+// (each attempt begins its call: a read that only waits makes none).
 // Never completes inside the call that starts it.
 template <TlsStream::Direction Way, bool CarriesBytes, class Attempt>
 class TlsStream::Operation {
@@ -216,7 +217,6 @@ class TlsStream::Operation {
         break;
     }
     std::size_t bytes = 0;
-    state_->begin_call();
     const TlsStep step = attempt_(*state_, bytes);
     if (!step.done) {
       phase_ = Phase::waiting;
@@ -288,6 +288,7 @@ auto TlsStream::async_handshake(boost::asio::ssl::stream_base::handshake_type si
     SSL_set_accept_state(state_->ssl);
   }
   auto attempt = [](State &state, std::size_t &) {
+    state.begin_call();
     return state.step_after(SSL_do_handshake(state.ssl));
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code)>(
@@ -305,6 +306,7 @@ auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
   auto attempt = [first](State &state, std::size_t &bytes) {
     if (first.size() == 0) return TlsStep{};
     if (state.must_wait_to_read()) return TlsStep{{}, boost::asio::socket_base::wait_read, false};
+    state.begin_call();
     return state.step_after(SSL_read_ex(state.ssl, first.data(), first.size(), &bytes));
   };
   return boost::asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
@@ -336,6 +338,7 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
   // only once the socket has taken them all.
   auto attempt = [first, gathered = std::move(gathered), written = std::size_t{0}](
                      State &state, std::size_t &bytes) mutable {
+    state.begin_call();
     const char *data = gathered.empty() ? static_cast<const char *>(first.data()) : gathered.data();
     const std::size_t size = gathered.empty() ? first.size() : gathered.size();
     const TlsStep step = state.write_records(data, size, written);
@@ -350,6 +353,7 @@ auto TlsStream::async_write_some(const ConstBuffers &buffers, Token &&token) {
 template <class Token>
 auto TlsStream::async_shutdown(Token &&token) {
   auto attempt = [](State &state, std::size_t &) {
+    state.begin_call();
     if (TlsStep step = state.send_unsent(); !step.done || step.error) return step;
     const int result = SSL_shutdown(state.ssl);
     // 0: ours went out; the second call reads the peer's.
