@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace vesk::core {
 namespace {
@@ -27,17 +28,28 @@ void write_to_stderr(const char *data, std::size_t size) noexcept {
 BufferedStderrSink::BufferedStderrSink() : deferred_flush_([this] { flush(); }) {}
 
 void BufferedStderrSink::sink_it_(const spdlog::details::log_msg &msg) {
+  std::unique_lock lock(pending_mutex_);
   formatter_->format(msg, pending_);
   if (msg.level >= spdlog::level::warn || pending_.size() >= kWriteAt) {
-    flush_();
+    write_pending(lock);
   } else {
+    lock.unlock();
     deferred_flush_.written();
   }
 }
 
 void BufferedStderrSink::flush_() {
-  write_to_stderr(pending_.data(), pending_.size());
-  pending_.clear();
+  std::unique_lock lock(pending_mutex_);
+  write_pending(lock);
+}
+
+void BufferedStderrSink::write_pending(std::unique_lock<std::mutex> &pending_lock) {
+  // Taken before the records are: a write that runs now has older ones.
+  const std::lock_guard writing(write_mutex_);
+  std::swap(pending_, writing_);
+  pending_lock.unlock();
+  write_to_stderr(writing_.data(), writing_.size());
+  writing_.clear();
 }
 
 }  // namespace vesk::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/sinks/base_sink.h>
 
 #include <mutex>
@@ -11,9 +12,11 @@ namespace vesk::core {
 // A log sink on standard error that collects formatted records in memory
 // and writes them in one system call: when a warning or worse arrives, when
 // the collected text passes kWriteAt, on flush(), and otherwise within a
-// short delay. Records keep their order and stay whole. Create it only for
-// a logger that lives until the process ends (its DeferredFlush does).
-class BufferedStderrSink final : public spdlog::sinks::base_sink<std::mutex> {
+// short delay. Records keep their order and stay whole. The system call
+// runs outside the lock that records are added under, so the threads that
+// log do not wait for it. Create it only for a logger that lives until the
+// process ends (its DeferredFlush does).
+class BufferedStderrSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
  public:
   static constexpr std::size_t kWriteAt = 32 * 1024;
 
@@ -24,7 +27,15 @@ class BufferedStderrSink final : public spdlog::sinks::base_sink<std::mutex> {
   void flush_() override;
 
  private:
+  // Writes what is pending; `pending_lock` holds pending_mutex_ and is
+  // released before the system call.
+  void write_pending(std::unique_lock<std::mutex> &pending_lock);
+
+  std::mutex pending_mutex_;  // pending_ and the formatter
   spdlog::memory_buf_t pending_;
+  // Held while a write runs: the next one waits, so writes keep their order.
+  std::mutex write_mutex_;
+  spdlog::memory_buf_t writing_;
   DeferredFlush deferred_flush_;
 };
 

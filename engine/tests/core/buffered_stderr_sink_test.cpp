@@ -4,7 +4,10 @@
 #include <spdlog/logger.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vesk::core {
 namespace {
@@ -56,6 +59,41 @@ TEST(BufferedStderrSink, WritesWhenThePendingTextPassesItsLimit) {
     expected += line + '\n';
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+}
+
+// Threads that log while the text is written in between: every record
+// arrives once and whole, and each thread's records in the order it wrote
+// them.
+TEST(BufferedStderrSink, KeepsTheRecordsOfThreadsThatLogMeanwhileWholeAndInOrder) {
+  auto &logger = bare_logger();
+  logger.flush();
+  constexpr int kThreads = 3;
+  constexpr int kRecords = 2000;  // about 200 KiB: several writes
+  const std::string padding(90, '.');
+  testing::internal::CaptureStderr();
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kRecords; ++i) logger.info("{} {} {}", t, i, padding);
+      });
+    }
+  }
+  logger.flush();
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  std::vector<int> next(kThreads, 0);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    std::istringstream fields(line);
+    int t = -1;
+    int i = -1;
+    std::string rest;
+    fields >> t >> i >> rest;
+    ASSERT_TRUE(t >= 0 && t < kThreads && rest == padding) << line;
+    ASSERT_EQ(i, next[t]) << "thread " << t;
+    ++next[t];
+  }
+  EXPECT_EQ(count, kThreads * kRecords);
 }
 
 }  // namespace
