@@ -211,7 +211,8 @@ TEST(TlsStream, ADeadlineEndsAWaitAndClosesTheConnection) {
 }
 
 // The deadline of a wait that has begun follows the stream's: set after the
-// read began, it ends the read; lifted, it lets the read wait on.
+// read began, it ends the read; lifted or moved later, it lets the read wait
+// on.
 TEST(TlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
   {
     TlsOrigin origin(Origin::silent);
@@ -226,6 +227,16 @@ TEST(TlsStream, AWaitFollowsTheDeadlineSetDuringIt) {
     const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
       stream.expires_after(300ms);
       asio::post(stream.get_executor(), [&stream] { stream.expires_never(); });
+      co_return;
+    });
+    EXPECT_EQ(read.bytes, "late");
+    EXPECT_EQ(read.error, asio::error::eof) << read.error.message();
+  }
+  {
+    TlsOrigin origin(Origin::answers_late);
+    const Read read = read_from(origin, [](TlsStream &stream) -> asio::awaitable<void> {
+      stream.expires_after(100ms);
+      asio::post(stream.get_executor(), [&stream] { stream.expires_after(10s); });
       co_return;
     });
     EXPECT_EQ(read.bytes, "late");

@@ -221,11 +221,8 @@ TlsStep State::write_records(const char *data, std::size_t size, std::size_t &wr
 
 boost::system::error_code State::end_wait(Direction way, boost::system::error_code ec) {
   Waiter &done = waiter(way);
+  // The timer stays: it finds no wait when it fires, or the next one.
   done.waiting = false;
-  if (done.armed) {
-    done.armed = false;
-    done.timer.cancel();
-  }
   if (done.timed_out) {
     done.timed_out = false;
     return boost::beast::error::timeout;
@@ -264,16 +261,16 @@ void State::set_deadline(Clock::time_point deadline) {
   if (writing_.waiting) arm(Direction::write);
 }
 
+// A wait's timer is left running when the wait ends, and checks the
+// deadline when it fires: arming and cancelling it for every wait cost a
+// timer operation and a cancelled handler's run each, and a connection
+// mostly waits again before its deadline. So a timer due no later than the
+// deadline serves every wait until then.
 void State::arm(Direction way) {
   Waiter &armed = waiter(way);
-  ++armed.generation;
-  if (deadline_ == Clock::time_point::max()) {
-    if (armed.armed) {
-      armed.armed = false;
-      armed.timer.cancel();
-    }
-    return;
-  }
+  if (deadline_ == Clock::time_point::max()) return;  // a timer that fires finds none
+  if (armed.armed && armed.timer.expiry() <= deadline_) return;
+  ++armed.generation;  // a timer due later, if any, is not this one
   armed.armed = true;
   armed.timer.expires_at(deadline_);
   armed.timer.async_wait(
@@ -282,9 +279,13 @@ void State::arm(Direction way) {
         const auto state = weak.lock();
         if (!state) return;
         Waiter &late = state->waiter(way);
-        // A wait that has ended, or a deadline moved since, is not this one's.
-        if (!late.waiting || late.generation != generation) return;
+        if (late.generation != generation) return;
         late.armed = false;
+        if (!late.waiting) return;  // the next wait arms it again
+        if (Clock::now() < state->deadline_) {
+          state->arm(way);  // the deadline moved on since
+          return;
+        }
         late.timed_out = true;
         boost::system::error_code ignored;
         state->socket.close(ignored);
