@@ -260,8 +260,7 @@ TEST(TlsStream, WritesWhatTheSocketCannotTakeAtOnce) {
   // whole or as a head and the rest (which the stream gathers).
   const auto offered_in_pieces = [&upload](TlsStream &stream) -> asio::awaitable<void> {
     stream.socket().set_option(asio::socket_base::send_buffer_size(4096));
-    constexpr std::array kPieces{TlsStream::kRecordData - 100,
-                                 TlsStream::kGatheredRecords + TlsStream::kRecordData + 7};
+    constexpr std::array kPieces{TlsStream::kRecordData - 100, TlsStream::kLongestRound + 7};
     std::size_t at = 0;
     for (std::size_t i = 0; at < kUpload; ++i) {
       const std::string_view piece = std::string_view(upload).substr(at, kPieces[i / 2 % 2]);

@@ -268,7 +268,8 @@ void State::set_deadline(Clock::time_point deadline) {
 // deadline serves every wait until then.
 void State::arm(Direction way) {
   Waiter &armed = waiter(way);
-  if (deadline_ == Clock::time_point::max()) return;  // a timer that fires finds none
+  // No deadline: a timer still running finds it lifted when it fires.
+  if (deadline_ == Clock::time_point::max()) return;
   if (armed.armed && armed.timer.expiry() <= deadline_) return;
   ++armed.generation;  // a timer due later, if any, is not this one
   armed.armed = true;
