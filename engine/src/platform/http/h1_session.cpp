@@ -64,7 +64,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return transport::header_name_equals(a, b);
 }
 
-asio::awaitable<void> close_tls(beast::tcp_stream &) {
+asio::awaitable<void> close_tls(transport::PlainStream &) {
   co_return;
 }
 
@@ -345,7 +345,7 @@ asio::awaitable<void> H1Session<Stream>::finish() {
   tcp.close();
 }
 
-template class H1Session<beast::tcp_stream>;
+template class H1Session<transport::PlainStream>;
 template class H1Session<transport::TlsStream>;
 
 }  // namespace vesk::http

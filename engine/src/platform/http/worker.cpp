@@ -5,7 +5,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <vector>
 
 #include "core/logger.h"
@@ -44,7 +43,7 @@ bool negotiated_h2(TlsStream &stream) {
 asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
                                 asio::ip::tcp::endpoint peer,
                                 std::shared_ptr<asio::ssl::context> tls) {
-  TlsStream stream(beast::tcp_stream(std::move(socket)), *tls);
+  TlsStream stream(std::move(socket), *tls);
   {
     Handshake handshake(stream);
     SessionRegistration registration(worker, handshake);
@@ -78,8 +77,8 @@ asio::awaitable<void> serve_connection(Worker &worker, asio::ip::tcp::socket soc
     co_await serve_tls(worker, std::move(socket), peer, std::move(tls));
     co_return;
   }
-  auto session = std::make_shared<H1Session<beast::tcp_stream>>(
-      worker, beast::tcp_stream(std::move(socket)), peer, false);
+  auto session = std::make_shared<H1Session<transport::PlainStream>>(
+      worker, transport::PlainStream(std::move(socket)), peer, false);
   co_await session->run();
 }
 

@@ -145,7 +145,7 @@ class TunnelRelay final : public DownstreamSession {
 
 }  // namespace
 
-asio::awaitable<boost::system::error_code> answer_connect(transport::TcpStream &browser,
+asio::awaitable<boost::system::error_code> answer_connect(transport::PlainStream &browser,
                                                           std::string_view answer,
                                                           std::chrono::milliseconds timeout) {
   browser.expires_after(timeout);
@@ -154,7 +154,7 @@ asio::awaitable<boost::system::error_code> answer_connect(transport::TcpStream &
   co_return ec;
 }
 
-asio::awaitable<void> relay_tunnel(transport::TcpStream browser, transport::OriginAddress origin,
+asio::awaitable<void> relay_tunnel(transport::PlainStream browser, transport::OriginAddress origin,
                                    beast::flat_buffer received, ConnectionScope scope) {
   const auto &options = scope.shared->options;
   auto executor = co_await asio::this_coro::executor;

@@ -18,7 +18,7 @@ inline constexpr std::string_view kConnectEstablished =
 
 // Writes the answer to a CONNECT on the browser's connection, within
 // `timeout`.
-boost::asio::awaitable<boost::system::error_code> answer_connect(transport::TcpStream &browser,
+boost::asio::awaitable<boost::system::error_code> answer_connect(transport::PlainStream &browser,
                                                                  std::string_view answer,
                                                                  std::chrono::milliseconds timeout);
 
@@ -30,7 +30,7 @@ boost::asio::awaitable<boost::system::error_code> answer_connect(transport::TcpS
 // have, when either fails, or after the tunnel idle deadline without a byte.
 // After a stop, the tunnel closes as soon as it has been quiet for a moment.
 // Logs the origin's authority and the byte counts, nothing else.
-boost::asio::awaitable<void> relay_tunnel(transport::TcpStream browser,
+boost::asio::awaitable<void> relay_tunnel(transport::PlainStream browser,
                                           transport::OriginAddress origin,
                                           boost::beast::flat_buffer received,
                                           ConnectionScope scope);

@@ -52,9 +52,9 @@ boost::asio::awaitable<bool> write_h1_answer(Stream &stream, std::string head, B
   co_return true;
 }
 
-template boost::asio::awaitable<bool> write_h1_answer<TcpStream>(TcpStream &, std::string,
-                                                                 BodySource &, H1Framing,
-                                                                 std::chrono::milliseconds);
+template boost::asio::awaitable<bool> write_h1_answer<PlainStream>(PlainStream &, std::string,
+                                                                   BodySource &, H1Framing,
+                                                                   std::chrono::milliseconds);
 template boost::asio::awaitable<bool> write_h1_answer<TlsStream>(TlsStream &, std::string,
                                                                  BodySource &, H1Framing,
                                                                  std::chrono::milliseconds);

@@ -236,8 +236,9 @@ boost::system::error_code OriginConnection::take_buffered_body(ResponseParser &p
   return ec;
 }
 
-std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::string origin_key) {
-  return std::make_shared<StreamConnection<TcpStream>>(std::move(stream), std::move(origin_key));
+std::shared_ptr<OriginConnection> make_origin_connection(PlainStream stream,
+                                                         std::string origin_key) {
+  return std::make_shared<StreamConnection<PlainStream>>(std::move(stream), std::move(origin_key));
 }
 
 std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key) {

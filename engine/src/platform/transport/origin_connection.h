@@ -71,7 +71,8 @@ class OriginConnection {
   boost::beast::flat_buffer buffer_;
 };
 
-std::shared_ptr<OriginConnection> make_origin_connection(TcpStream stream, std::string origin_key);
+std::shared_ptr<OriginConnection> make_origin_connection(PlainStream stream,
+                                                         std::string origin_key);
 std::shared_ptr<OriginConnection> make_origin_connection(TlsStream stream, std::string origin_key);
 
 }  // namespace vesk::transport

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/url/parse.hpp>
 
 #include "core/last_parse.h"
@@ -25,6 +26,7 @@ namespace vesk::transport {
 namespace {
 
 namespace asio = boost::asio;
+namespace beast = boost::beast;
 namespace ssl = boost::asio::ssl;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
@@ -154,9 +156,9 @@ asio::awaitable<LookupResult> OriginConnector::look_up(asio::any_io_executor exe
   co_return co_await system_lookup(executor, address.host, address.port, deadlines_.dns_lookup);
 }
 
-asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
+asio::awaitable<Connected<PlainStream>> OriginConnector::connect_tcp(
     asio::any_io_executor executor, const OriginAddress &address) const {
-  Connected<TcpStream> result;
+  Connected<PlainStream> result;
   auto lookup = co_await look_up(executor, address);
   if (lookup.error) {
     result.failure = lookup.error;
@@ -174,7 +176,8 @@ asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
       co_return result;
     }
   }
-  TcpStream stream(executor);
+  // Beast's stream tries the addresses in turn under one deadline.
+  beast::tcp_stream stream(executor);
   stream.expires_after(deadlines_.upstream_connect);
   auto [connect_error, endpoint] = co_await stream.async_connect(lookup.endpoints, kTuple);
   if (connect_error) {
@@ -185,8 +188,7 @@ asio::awaitable<Connected<TcpStream>> OriginConnector::connect_tcp(
   set_close_on_exec(stream.socket().native_handle());
   boost::system::error_code ignored;
   stream.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
-  stream.expires_never();
-  result.stream.emplace(std::move(stream));
+  result.stream.emplace(stream.release_socket());
   co_return result;
 }
 
@@ -200,7 +202,7 @@ asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_
     result.failure = tcp.failure;
     co_return result;
   }
-  TlsStream stream(std::move(*tcp.stream), *tls_context_);
+  TlsStream stream(tcp.stream->release_socket(), *tls_context_);
   SSL *ssl = stream.native_handle();
   if (offer == AlpnOffer::h2_or_http1) {
     SSL_set_alpn_protos(ssl, kH2Alpn, sizeof kH2Alpn);

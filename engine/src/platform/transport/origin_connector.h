@@ -60,8 +60,8 @@ class OriginConnector {
   OriginConnector(const Deadlines &deadlines, NameResolution names,
                   std::shared_ptr<const OwnEndpoints> refused);
 
-  boost::asio::awaitable<Connected<TcpStream>> connect_tcp(boost::asio::any_io_executor executor,
-                                                           const OriginAddress &address) const;
+  boost::asio::awaitable<Connected<PlainStream>> connect_tcp(boost::asio::any_io_executor executor,
+                                                             const OriginAddress &address) const;
 
   boost::asio::awaitable<Connected<TlsStream>> connect_tls(
       boost::asio::any_io_executor executor, const OriginAddress &address,

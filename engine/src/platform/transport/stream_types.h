@@ -1,13 +1,6 @@
 #pragma once
 
-#include <boost/beast/core/tcp_stream.hpp>
-
+// The two byte streams the servers and the origin client speak over, toward
+// either side.
+#include "platform/transport/plain_stream.h"
 #include "platform/transport/tls_stream.h"
-
-namespace vesk::transport {
-
-// The two byte streams the proxy speaks over, toward either side.
-using TcpStream = boost::beast::tcp_stream;
-// TlsStream: see tls_stream.h.
-
-}  // namespace vesk::transport

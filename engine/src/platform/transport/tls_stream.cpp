@@ -122,9 +122,7 @@ std::size_t gathered_room(std::size_t data) {
 }  // namespace
 
 State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
-    : socket(std::move(connected)),
-      reading_(socket.get_executor()),
-      writing_(socket.get_executor()) {
+    : socket(std::move(connected)), deadlines_(*this, socket.get_executor()) {
   ssl = SSL_new(context.native_handle());
   BIO *bio = ssl == nullptr ? nullptr : BIO_new(socket_method());
   if (bio == nullptr) {
@@ -219,17 +217,6 @@ TlsStep State::write_records(const char *data, std::size_t size, std::size_t &wr
   }
 }
 
-boost::system::error_code State::end_wait(Direction way, boost::system::error_code ec) {
-  Waiter &done = waiter(way);
-  // The timer stays: it finds no wait when it fires, or the next one.
-  done.waiting = false;
-  if (done.timed_out) {
-    done.timed_out = false;
-    return boost::beast::error::timeout;
-  }
-  return ec;
-}
-
 boost::system::error_code State::received(boost::system::error_code ec, std::size_t bytes) {
   receiving = false;
   inbox_from_ = 0;
@@ -255,46 +242,8 @@ std::size_t State::take_from_inbox(char *data, std::size_t length) {
   return taken;
 }
 
-void State::set_deadline(Clock::time_point deadline) {
-  deadline_ = deadline;
-  if (reading_.waiting) arm(Direction::read);
-  if (writing_.waiting) arm(Direction::write);
-}
-
-// A wait's timer is left running when the wait ends, and checks the
-// deadline when it fires: arming and cancelling it for every wait cost a
-// timer operation and a cancelled handler's run each, and a connection
-// mostly waits again before its deadline. So a timer due no later than the
-// deadline serves every wait until then.
-void State::arm(Direction way) {
-  Waiter &armed = waiter(way);
-  // No deadline: a timer still running finds it lifted when it fires.
-  if (deadline_ == Clock::time_point::max()) return;
-  if (armed.armed && armed.timer.expiry() <= deadline_) return;
-  ++armed.generation;  // a timer due later, if any, is not this one
-  armed.armed = true;
-  armed.timer.expires_at(deadline_);
-  armed.timer.async_wait(
-      [weak = weak_from_this(), way, generation = armed.generation](boost::system::error_code ec) {
-        if (ec) return;
-        const auto state = weak.lock();
-        if (!state) return;
-        Waiter &late = state->waiter(way);
-        if (late.generation != generation) return;
-        late.armed = false;
-        if (!late.waiting) return;  // the next wait arms it again
-        if (Clock::now() < state->deadline_) {
-          state->arm(way);  // the deadline moved on since
-          return;
-        }
-        late.timed_out = true;
-        boost::system::error_code ignored;
-        state->socket.close(ignored);
-      });
-}
-
-TlsStream::TlsStream(boost::beast::tcp_stream tcp, asio::ssl::context &context)
-    : state_(std::make_shared<State>(tcp.release_socket(), context)) {}
+TlsStream::TlsStream(asio::ip::tcp::socket socket, asio::ssl::context &context)
+    : state_(std::make_shared<State>(std::move(socket), context)) {}
 
 TlsStream::executor_type TlsStream::get_executor() const noexcept {
   return state_->socket.get_executor();

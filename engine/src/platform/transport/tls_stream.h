@@ -9,16 +9,16 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/transport/socket_deadlines.h"
 
 namespace vesk::transport {
 
@@ -53,7 +53,7 @@ class TlsStream {
   using Clock = std::chrono::steady_clock;
 
   // Takes over the connected socket; the handshake comes next.
-  TlsStream(boost::beast::tcp_stream tcp, boost::asio::ssl::context &context);
+  TlsStream(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context &context);
 
   executor_type get_executor() const noexcept;
   SSL *native_handle() const noexcept;
@@ -101,7 +101,7 @@ class TlsStream {
   // on from the socket straight into OpenSSL's buffer.
   static constexpr std::size_t kInbox = 4 * 1024;
   // An operation's deadline is that of its direction.
-  enum class Direction { read, write };
+  using Direction = StreamDirection;
   class State;
 
  private:
@@ -136,7 +136,9 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   template <class Handler>
   void wait(Direction way, boost::asio::socket_base::wait_type type, Handler &&handler);
   // The error a finished wait ends the operation with, if any.
-  boost::system::error_code end_wait(Direction way, boost::system::error_code ec);
+  boost::system::error_code end_wait(Direction way, boost::system::error_code ec) {
+    return deadlines_.end_wait(way, ec);
+  }
   // Takes the outcome of a read's receive into the inbox; the error the
   // wait ended with.
   boost::system::error_code received(boost::system::error_code ec, std::size_t bytes);
@@ -148,7 +150,7 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   // read then waits at once; asking OpenSSL first, which would only say
   // so, took and gave back its record buffer.
   bool must_wait_to_read() const;
-  void set_deadline(Clock::time_point deadline);
+  void set_deadline(Clock::time_point deadline) { deadlines_.set(deadline); }
 
   boost::asio::ip::tcp::socket socket;
   SSL *ssl = nullptr;
@@ -171,23 +173,10 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   bool receiving = false;
 
  private:
-  struct Waiter {
-    explicit Waiter(const executor_type &executor) : timer(executor) {}
-    boost::asio::steady_timer timer;
-    unsigned generation = 0;
-    bool waiting = false;
-    bool armed = false;
-    bool timed_out = false;
-  };
-  Waiter &waiter(Direction way) { return way == Direction::read ? reading_ : writing_; }
-  void arm(Direction way);
-
-  Clock::time_point deadline_ = Clock::time_point::max();
+  SocketDeadlines<State> deadlines_;
   std::unique_ptr<char[]> inbox_;
   std::size_t inbox_from_ = 0;
   std::size_t inbox_to_ = 0;
-  Waiter reading_;
-  Waiter writing_;
 };
 
 // One OpenSSL call, repeated after each wait for the socket until it is done
@@ -256,8 +245,7 @@ class TlsStream::Operation {
 template <class Handler>
 void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type type,
                             Handler &&handler) {
-  waiter(way).waiting = true;
-  arm(way);
+  deadlines_.begin_wait(way);
   if (type == boost::asio::socket_base::wait_read) {
     if (inbox_holds_bytes()) {
       // OpenSSL has not read all the inbox holds yet.

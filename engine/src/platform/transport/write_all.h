@@ -6,12 +6,11 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_suffix.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-#include "platform/transport/tls_stream.h"
+#include "platform/transport/stream_types.h"
 
 namespace vesk::transport {
 
@@ -63,7 +62,7 @@ boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream, Buff
     }
   }
   boost::beast::buffers_suffix<Buffers> rest(buffers);
-  if constexpr (std::is_same_v<Stream, boost::beast::tcp_stream>) {
+  if constexpr (std::is_same_v<Stream, PlainStream>) {
     auto &socket = stream.socket();
     boost::system::error_code error;
     if (!socket.non_blocking()) socket.non_blocking(true, error);
