@@ -6,11 +6,10 @@
 
 namespace vesk::web_server {
 
-boost::asio::awaitable<http::Response> proxy(http::Request &request,
-                                             std::shared_ptr<const WebServiceState> state) {
+boost::asio::awaitable<http::Response> proxy(http::Request &request, const WebServiceState &state) {
   auto &log = core::engine_log();
   const auto origin = request.headers.get("Origin");
-  if (!is_allowed_proxy_origin(origin, state->config, state->service_host)) {
+  if (!is_allowed_proxy_origin(origin, state.config, state.service_host)) {
     log.warn("/proxy refused for the origin \"{}\"", *origin);
     co_return http::Response::text(
         403, "The /proxy route serves only the pages of the accelerated sites.\n");
@@ -22,7 +21,7 @@ boost::asio::awaitable<http::Response> proxy(http::Request &request,
     log.warn("/proxy: {}", target.error);
     co_return http::Response::text(400, target.error + "\n");
   }
-  if (is_proxied_domain(state->config, target.domain)) {
+  if (is_proxied_domain(state.config, target.domain)) {
     http::Response redirect;
     redirect.status = 302;
     redirect.headers.add("Location", *target.url);
@@ -30,7 +29,7 @@ boost::asio::awaitable<http::Response> proxy(http::Request &request,
   }
 
   const FetchedPage fetched =
-      co_await fetch_page(*state->upstream, *target.url, state->options.page_rewrite_limit);
+      co_await fetch_page(*state.upstream, *target.url, state.options.page_rewrite_limit);
   if (!fetched.error.empty()) {
     log.warn("/proxy: fetching {} failed: {}", *target.url, fetched.error);
     co_return http::Response::text(502,

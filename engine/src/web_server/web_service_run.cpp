@@ -34,11 +34,14 @@ ScriptCatalogue build_catalogue(const std::vector<ScriptEntity> &scripts) {
   return std::move(*catalogue);
 }
 
-using StateHandler = boost::asio::awaitable<http::Response> (*)(
-    http::Request &, std::shared_ptr<const WebServiceState>);
+using StateHandler = boost::asio::awaitable<http::Response> (*)(http::Request &,
+                                                                const WebServiceState &);
 
+// The handler chain holds the state while its worker runs requests, and the
+// requests refer to it: a copy of the shared pointer for each request had
+// every worker write the one reference count.
 http::Handler bind_state(StateHandler handler, std::shared_ptr<const WebServiceState> state) {
-  return [handler, state](http::Request &request) { return handler(request, state); };
+  return [handler, state](http::Request &request) { return handler(request, *state); };
 }
 
 // The handler chain of one server worker: cross-origin layer, access log,
