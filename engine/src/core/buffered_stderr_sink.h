@@ -31,10 +31,15 @@ class BufferedStderrSink final : public spdlog::sinks::base_sink<spdlog::details
   // released before the system call.
   void write_pending(std::unique_lock<std::mutex> &pending_lock);
 
-  std::mutex pending_mutex_;  // pending_ and the formatter
+  // On a cache line of its own, away from what every record only reads (the
+  // sink's level, the formatter's pointer): each record writes the lock and
+  // the text, and a line both shared made each read of the level wait for
+  // the other worker's writes.
+  static constexpr std::size_t kCacheLine = 64;
+  alignas(kCacheLine) std::mutex pending_mutex_;  // pending_ and the formatter
   spdlog::memory_buf_t pending_;
   // Held while a write runs: the next one waits, so writes keep their order.
-  std::mutex write_mutex_;
+  alignas(kCacheLine) std::mutex write_mutex_;
   spdlog::memory_buf_t writing_;
   DeferredFlush deferred_flush_;
 };
