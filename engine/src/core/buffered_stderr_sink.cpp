@@ -1,55 +1,177 @@
 #include "core/buffered_stderr_sink.h"
 
-#include <unistd.h>
+#include <spdlog/pattern_formatter.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <limits>
 #include <utility>
 
 namespace vesk::core {
 namespace {
 
-// Writes all of the text to standard error, retrying after interruptions
-// and short writes. A failed write drops the rest: there is nowhere left to
-// report it.
-void write_to_stderr(const char *data, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
+// Writes all the pieces to standard error in as few system calls as it takes,
+// retrying after interruptions and short writes. A failed write drops the
+// rest: there is nowhere left to report it.
+void write_to_stderr(std::vector<iovec> &pieces) noexcept {
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+    const ssize_t written = ::writev(STDERR_FILENO, pieces.data() + first, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    for (auto left = static_cast<std::size_t>(written); left > 0 && first < pieces.size();) {
+      iovec &piece = pieces[first];
+      const std::size_t taken = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<char *>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      left -= taken;
+      if (piece.iov_len == 0) ++first;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
   }
+}
+
+constexpr std::uint64_t kNoSink = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kThreadEnded = kNoSink - 1;
+
+std::uint64_t next_sink_id() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-BufferedStderrSink::BufferedStderrSink() : deferred_flush_([this] { flush(); }) {}
+// What one thread has logged since the last write, and its own copy of the
+// formatter (formatters keep state between records). On a cache line of its
+// own: its thread writes it with every record.
+struct alignas(64) BufferedStderrSink::ThreadRecords {
+  std::mutex mutex;  // the thread, and a write taking its text
+  spdlog::memory_buf_t text;
+  // What a write took from `text`, exchanged for it rather than copied;
+  // only the write that holds write_mutex_ touches it.
+  spdlog::memory_buf_t taken;
+  std::unique_ptr<spdlog::formatter> formatter;
+  unsigned formatter_version = 0;
+};
 
-void BufferedStderrSink::sink_it_(const spdlog::details::log_msg &msg) {
-  std::unique_lock lock(pending_mutex_);
-  formatter_->format(msg, pending_);
-  if (msg.level >= spdlog::level::warn || pending_.size() >= kWriteAt) {
-    write_pending(lock);
+BufferedStderrSink::BufferedStderrSink()
+    : id_(next_sink_id()),
+      formatter_(std::make_unique<spdlog::pattern_formatter>()),
+      deferred_flush_([this] { flush(); }) {}
+
+BufferedStderrSink::~BufferedStderrSink() = default;
+
+BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() {
+  // The sink the thread logged to last, checked without the list's guard
+  // for its first use. Once the list is gone (the thread is ending) there
+  // are no records of the thread's own any more.
+  thread_local std::uint64_t last_sink = kNoSink;
+  thread_local ThreadRecords *last_records = nullptr;
+  if (last_sink == id_) return last_records;
+  if (last_sink == kThreadEnded) return nullptr;
+  // A thread logs to one sink or two: a list is quicker than a map.
+  struct OwnRecords {
+    ~OwnRecords() { last_sink = kThreadEnded; }
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<ThreadRecords>>> list;
+  };
+  thread_local OwnRecords own;
+  for (const auto &[sink, records] : own.list) {
+    if (sink == id_) {
+      last_sink = id_;
+      last_records = records.get();
+      return last_records;
+    }
+  }
+  auto records = std::make_shared<ThreadRecords>();
+  {
+    const std::lock_guard lock(threads_mutex_);
+    records->formatter = formatter_->clone();
+    records->formatter_version = formatter_version_.load(std::memory_order_relaxed);
+    threads_.push_back(records);
+  }
+  own.list.emplace_back(id_, records);
+  last_sink = id_;
+  last_records = records.get();
+  return last_records;
+}
+
+void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {
+  ThreadRecords *const records = records_of_this_thread();
+  if (records == nullptr) return write_alone(msg);
+  ThreadRecords &own = *records;
+  std::unique_ptr<spdlog::formatter> newer;
+  const unsigned version = formatter_version_.load(std::memory_order_acquire);
+  if (version != own.formatter_version) {
+    const std::lock_guard lock(threads_mutex_);
+    newer = formatter_->clone();
+  }
+  std::size_t collected = 0;
+  {
+    const std::lock_guard lock(own.mutex);
+    if (newer) {
+      own.formatter = std::move(newer);
+      own.formatter_version = version;
+    }
+    own.formatter->format(msg, own.text);
+    collected = own.text.size();
+  }
+  if (msg.level >= spdlog::level::warn || collected >= kWriteAt) {
+    write_all();
   } else {
-    lock.unlock();
     deferred_flush_.written();
   }
 }
 
-void BufferedStderrSink::flush_() {
-  std::unique_lock lock(pending_mutex_);
-  write_pending(lock);
+void BufferedStderrSink::write_alone(const spdlog::details::log_msg &msg) {
+  spdlog::memory_buf_t line;
+  {
+    const std::lock_guard lock(threads_mutex_);
+    formatter_->format(msg, line);
+  }
+  write_all();  // what came before goes first
+  const std::lock_guard writing(write_mutex_);
+  std::vector<iovec> piece{{line.data(), line.size()}};
+  write_to_stderr(piece);
 }
 
-void BufferedStderrSink::write_pending(std::unique_lock<std::mutex> &pending_lock) {
+void BufferedStderrSink::flush() {
+  write_all();
+}
+
+void BufferedStderrSink::set_pattern(const std::string &pattern) {
+  set_formatter(std::make_unique<spdlog::pattern_formatter>(pattern));
+}
+
+void BufferedStderrSink::set_formatter(std::unique_ptr<spdlog::formatter> formatter) {
+  const std::lock_guard lock(threads_mutex_);
+  formatter_ = std::move(formatter);
+  formatter_version_.fetch_add(1, std::memory_order_release);
+}
+
+void BufferedStderrSink::write_all() {
   // Taken before the records are: a write that runs now has older ones.
   const std::lock_guard writing(write_mutex_);
-  std::swap(pending_, writing_);
-  pending_lock.unlock();
-  write_to_stderr(writing_.data(), writing_.size());
-  writing_.clear();
+  std::vector<std::shared_ptr<ThreadRecords>> threads;
+  {
+    const std::lock_guard lock(threads_mutex_);
+    threads = threads_;
+    // Only this list holds the records of a thread that has ended; what it
+    // collected goes out now.
+    std::erase_if(threads_, [](const auto &records) { return records.use_count() == 2; });
+  }
+  pieces_.clear();
+  for (const auto &records : threads) {
+    {
+      const std::lock_guard taking(records->mutex);
+      std::swap(records->text, records->taken);
+    }
+    if (records->taken.size() != 0)
+      pieces_.push_back({records->taken.data(), records->taken.size()});
+  }
+  write_to_stderr(pieces_);
+  for (const auto &records : threads) records->taken.clear();
 }
 
 }  // namespace vesk::core

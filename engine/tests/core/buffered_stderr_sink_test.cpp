@@ -96,5 +96,41 @@ TEST(BufferedStderrSink, KeepsTheRecordsOfThreadsThatLogMeanwhileWholeAndInOrder
   EXPECT_EQ(count, kThreads * kRecords);
 }
 
+// A record logged while its thread ends, after the thread's own storage is
+// gone (from a destructor of another of its thread-local objects), is written
+// too, after the thread's earlier records.
+TEST(BufferedStderrSink, WritesWhatAThreadLogsAsItEnds) {
+  auto &logger = bare_logger();
+  logger.flush();
+  testing::internal::CaptureStderr();
+  std::thread([&logger] {
+    struct LogsAtExit {
+      ~LogsAtExit() { bare_logger().info("last words"); }
+    };
+    // Made before the thread's first record, so it goes after its records.
+    thread_local LogsAtExit at_exit;
+    static_cast<void>(&at_exit);
+    logger.info("first");
+  }).join();
+  logger.flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nlast words\n");
+}
+
+// A thread that logged before a new pattern was set writes its later records
+// with the new one.
+TEST(BufferedStderrSink, ThreadsTakeANewPatternForTheirLaterRecords) {
+  static auto *logger = [] {
+    auto *created = new spdlog::logger("patterned", std::make_shared<BufferedStderrSink>());
+    created->set_pattern("[%l] %v");
+    return created;
+  }();
+  testing::internal::CaptureStderr();
+  logger->info("one");
+  logger->set_pattern("%v!");
+  logger->info("two");
+  logger->flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] one\ntwo!\n");
+}
+
 }  // namespace
 }  // namespace vesk::core
