@@ -3,6 +3,8 @@
 #include <boost/asio/execution/context.hpp>
 #include <boost/asio/query.hpp>
 
+#include "platform/transport/coarse_clock.h"
+
 namespace vesk::transport {
 
 namespace asio = boost::asio;
@@ -29,7 +31,9 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
   const auto found = idle_.find(origin_key);
   if (found == idle_.end()) return nullptr;
   auto &connections = found->second;
-  const auto now = Clock::now();
+  // Idle ends are precise (the oldest connection goes first when the pool is
+  // full); a connection a few milliseconds past its end is still good.
+  const auto now = coarse_now();
   std::shared_ptr<OriginConnection> taken;
   while (!connections.empty() && !taken) {
     auto connection = std::move(connections.back());

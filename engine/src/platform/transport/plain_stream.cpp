@@ -1,5 +1,7 @@
 #include "platform/transport/plain_stream.h"
 
+#include "platform/transport/coarse_clock.h"
+
 namespace vesk::transport {
 
 PlainStream::PlainStream(boost::asio::ip::tcp::socket socket)
@@ -28,7 +30,7 @@ void PlainStream::close() {
 }
 
 void PlainStream::expires_after(Clock::duration timeout) {
-  state_->deadlines.set(Clock::now() + timeout);
+  state_->deadlines.set(coarse_now() + timeout);
 }
 
 void PlainStream::expires_never() {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/transport/coarse_clock.h"
+
 namespace vesk::transport {
 namespace {
 
@@ -262,7 +264,7 @@ const asio::ip::tcp::socket &TlsStream::socket() const noexcept {
 }
 
 void TlsStream::expires_after(Clock::duration timeout) {
-  state_->set_deadline(Clock::now() + timeout);
+  state_->set_deadline(coarse_now() + timeout);
 }
 
 void TlsStream::close() {
