@@ -55,19 +55,26 @@ bool CliEngine::post(int64_t port, vesk_value *message) {
   const vesk_value *action = item(message, 0);
   if (action == nullptr || action->type != VESK_INT64) return false;
 
-  std::unique_lock lock(self.mutex_);
-  if (port == self.event_port_) {
+  if (port == self.event_port_.load(std::memory_order_acquire)) {
     const vesk_value *event = item(message, 1);
     const vesk_value *kind_value = item(event, 0);
     const int64_t kind = kind_value != nullptr ? kind_value->value.as_int64 : -1;
     const std::string_view text = string_of(item(event, 1));
-    if (self.first_event_locked(kind) == nullptr) self.first_events_.emplace_back(kind, text);
-    lock.unlock();
+    if (!self.seen_already(kind)) {
+      const std::lock_guard lock(self.mutex_);
+      if (self.first_event_locked(kind) == nullptr) {
+        self.first_events_.emplace_back(kind, text);
+        if (kind >= 0 && kind < 64) {
+          self.seen_kinds_.fetch_or(std::uint64_t{1} << kind, std::memory_order_release);
+        }
+      }
+    }
     // Flushed by the waiting thread, not per line: a busy service sends an
     // event per request.
     print_event(kind, text);
     return true;
   }
+  std::unique_lock lock(self.mutex_);
   Reply reply;
   reply.ok = action->value.as_int64 == 0;
   if (!reply.ok) {
@@ -99,6 +106,10 @@ std::optional<std::string> CliEngine::first_event(int64_t kind) {
   const std::string *first = first_event_locked(kind);
   if (first == nullptr) return std::nullopt;
   return *first;
+}
+
+bool CliEngine::seen_already(int64_t kind) const {
+  return kind >= 0 && kind < 64 && ((seen_kinds_.load(std::memory_order_acquire) >> kind) & 1) != 0;
 }
 
 const std::string *CliEngine::first_event_locked(int64_t kind) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,12 +41,18 @@ class CliEngine {
   static bool post(int64_t port, vesk_value *message);
   const std::string *first_event_locked(int64_t kind) const;
 
+  // Whether the first event of `kind` is kept already: a busy service posts
+  // an event per request from every worker, which then takes no lock.
+  bool seen_already(int64_t kind) const;
+
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<std::pair<int64_t, Reply>> replies_;
   int64_t next_port_ = 1;
-  int64_t event_port_ = 0;
+  std::atomic<int64_t> event_port_{0};
   std::vector<std::pair<int64_t, std::string>> first_events_;
+  // Bit k: the first event of kind k (below 64) is in first_events_.
+  std::atomic<std::uint64_t> seen_kinds_{0};
 };
 
 }  // namespace vesk::cli
