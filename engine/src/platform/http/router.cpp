@@ -5,18 +5,31 @@
 namespace vesk::http {
 namespace {
 
-// Splits "/a/b" into {"a", "b"}; "/" gives {""}.
-std::vector<std::string_view> split_path(std::string_view path) {
-  std::vector<std::string_view> segments;
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  for (;;) {
-    const std::size_t slash = path.find('/');
-    segments.push_back(path.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
+// The segments of a path one after another: "/a/b" gives "a" and "b", "/"
+// gives "". Every request's path is walked here, without a list of its own.
+class PathSegments {
+ public:
+  explicit PathSegments(std::string_view path) : rest_(path) {
+    if (!rest_.empty() && rest_.front() == '/') rest_.remove_prefix(1);
   }
-  return segments;
-}
+
+  // The next segment; false once the last one was taken.
+  bool next(std::string_view &segment) {
+    if (done_) return false;
+    const std::size_t slash = rest_.find('/');
+    segment = rest_.substr(0, slash);
+    if (slash == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(slash + 1);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -48,12 +61,14 @@ bool is_parameter(std::string_view segment) {
   return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
 }
 
-bool matches(const std::vector<std::string> &pattern, const std::vector<std::string_view> &path) {
-  if (pattern.size() != path.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (is_parameter(pattern[i]) ? path[i].empty() : pattern[i] != path[i]) return false;
+bool matches(const std::vector<std::string> &pattern, std::string_view path) {
+  PathSegments segments(path);
+  std::string_view segment;
+  for (const std::string &part : pattern) {
+    if (!segments.next(segment)) return false;
+    if (is_parameter(part) ? segment.empty() : part != segment) return false;
   }
-  return true;
+  return !segments.next(segment);
 }
 
 boost::asio::awaitable<Response> answer_now(Response response) {
@@ -64,7 +79,8 @@ boost::asio::awaitable<Response> answer_now(Response response) {
 
 Router &Router::add(std::string method, std::string_view pattern, Handler handler) {
   std::vector<std::string> segments;
-  for (std::string_view segment : split_path(pattern)) segments.emplace_back(segment);
+  PathSegments parts(pattern);
+  for (std::string_view segment; parts.next(segment);) segments.emplace_back(segment);
   routes_.push_back(Route{std::move(method), std::move(segments), std::move(handler)});
   return *this;
 }
@@ -77,19 +93,20 @@ Router &Router::set_default(Handler handler) {
 // Chooses synchronously and hands back the chosen handler's own coroutine:
 // nothing of the router is needed once the choice is made.
 boost::asio::awaitable<Response> Router::handle(Request &request) const {
-  const std::vector<std::string_view> path = split_path(request.path);
   std::string allowed;
   for (const Route &candidate : routes_) {
-    if (!matches(candidate.segments, path)) continue;
+    if (!matches(candidate.segments, request.path)) continue;
     if (candidate.method != request.method) {
       if (!allowed.empty()) allowed += ", ";
       allowed += candidate.method;
       continue;
     }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const std::string &segment = candidate.segments[i];
-      if (is_parameter(segment)) {
-        request.route_params[segment.substr(1, segment.size() - 2)] = percent_decode(path[i]);
+    PathSegments segments(request.path);
+    std::string_view segment;
+    for (const std::string &part : candidate.segments) {
+      segments.next(segment);
+      if (is_parameter(part)) {
+        request.route_params[part.substr(1, part.size() - 2)] = percent_decode(segment);
       }
     }
     return candidate.handler(request);
