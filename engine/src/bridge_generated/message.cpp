@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -31,9 +32,8 @@ class Message {
 
   vesk_value *string(std::string_view text) {
     auto &stored = texts_.at(text_count_++);
-    stored.assign(text);
     auto *value = node(VESK_STRING);
-    value->value.as_string = stored.c_str();
+    value->value.as_string = stored.hold(text);
     return value;
   }
 
@@ -54,8 +54,27 @@ class Message {
     return &value;
   }
 
+  // One text of the message, ending in NUL: in place when short, as the
+  // event of every request is, else in a string.
+  class Text {
+   public:
+    const char *hold(std::string_view text) {
+      if (text.size() < short_.size()) {
+        std::memcpy(short_.data(), text.data(), text.size());
+        short_[text.size()] = '\0';
+        return short_.data();
+      }
+      long_.assign(text);
+      return long_.c_str();
+    }
+
+   private:
+    std::array<char, 64> short_;
+    std::string long_;
+  };
+
   std::array<vesk_value, 6> nodes_{};
-  std::array<std::string, 2> texts_;
+  std::array<Text, 2> texts_;
   std::array<std::array<vesk_value *, 4>, 2> lists_{};
   std::size_t node_count_ = 0;
   std::size_t text_count_ = 0;
