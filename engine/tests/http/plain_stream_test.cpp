@@ -32,17 +32,30 @@ struct Outcome {
   bool open = false;
 };
 
+// A connection on the loop: the stream's end and the peer's.
+struct Ends {
+  tcp::socket client;
+  tcp::socket peer;
+};
+
+asio::awaitable<Ends> connect_ends() {
+  const auto executor = co_await asio::this_coro::executor;
+  tcp::acceptor acceptor(executor, {asio::ip::make_address("127.0.0.1"), 0});
+  tcp::socket client(executor);
+  co_await client.async_connect(acceptor.local_endpoint(), kTuple);
+  auto [accept_error, peer] = co_await acceptor.async_accept(kTuple);
+  EXPECT_FALSE(accept_error) << accept_error.message();
+  Ends ends{std::move(client), std::move(peer)};
+  co_return ends;
+}
+
 // Connects a stream to a peer that sends `late` (when not empty) after
 // 300 ms and then closes; lets `act` set the stream's deadlines, then reads
 // until the first failure.
 Outcome read_after(std::string late, std::function<void(PlainStream &)> act) {
   return test::run_coroutine([&]() -> asio::awaitable<Outcome> {
     const auto executor = co_await asio::this_coro::executor;
-    tcp::acceptor acceptor(executor, {asio::ip::make_address("127.0.0.1"), 0});
-    tcp::socket client(executor);
-    co_await client.async_connect(acceptor.local_endpoint(), kTuple);
-    auto [accept_error, peer] = co_await acceptor.async_accept(kTuple);
-    EXPECT_FALSE(accept_error) << accept_error.message();
+    auto [client, peer] = co_await connect_ends();
     asio::steady_timer later(executor, 300ms);
     if (!late.empty()) {
       later.async_wait([&](boost::system::error_code ec) {
@@ -114,10 +127,7 @@ TEST(PlainStream, AWaitEndsAtTheDeadlineItIsUnderWhenItPasses) {
 TEST(PlainStream, ADeadlinePassedBetweenWaitsEndsTheNextWait) {
   const Outcome outcome = test::run_coroutine([]() -> asio::awaitable<Outcome> {
     const auto executor = co_await asio::this_coro::executor;
-    tcp::acceptor acceptor(executor, {asio::ip::make_address("127.0.0.1"), 0});
-    tcp::socket client(executor);
-    co_await client.async_connect(acceptor.local_endpoint(), kTuple);
-    auto [accept_error, peer] = co_await acceptor.async_accept(kTuple);
+    auto [client, peer] = co_await connect_ends();
     PlainStream stream(std::move(client));
     stream.expires_after(100ms);
     Outcome outcome;
@@ -149,11 +159,7 @@ TEST(PlainStream, ADeadlinePassedBetweenWaitsEndsTheNextWait) {
 // took.
 TEST(PlainStream, AWriteTheSocketCannotFinishEndsAtItsDeadline) {
   const Outcome outcome = test::run_coroutine([]() -> asio::awaitable<Outcome> {
-    const auto executor = co_await asio::this_coro::executor;
-    tcp::acceptor acceptor(executor, {asio::ip::make_address("127.0.0.1"), 0});
-    tcp::socket client(executor);
-    co_await client.async_connect(acceptor.local_endpoint(), kTuple);
-    auto [accept_error, peer] = co_await acceptor.async_accept(kTuple);
+    auto [client, peer] = co_await connect_ends();
     client.set_option(asio::socket_base::send_buffer_size(4096));
     PlainStream stream(std::move(client));
     stream.expires_after(200ms);
