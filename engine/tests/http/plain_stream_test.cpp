@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "read_to_failure.h"
 #include "run_coroutine.h"
 
 namespace vesk::transport {
@@ -26,11 +27,7 @@ using asio::ip::tcp;
 using namespace std::chrono_literals;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
-struct Outcome {
-  std::string bytes;
-  boost::system::error_code error;
-  bool open = false;
-};
+using Outcome = test::ReadToFailure;
 
 // A connection on the loop: the stream's end and the peer's.
 struct Ends {
@@ -67,18 +64,7 @@ Outcome read_after(std::string late, std::function<void(PlainStream &)> act) {
     }
     PlainStream stream(std::move(client));
     act(stream);
-    Outcome outcome;
-    char piece[256];
-    for (;;) {
-      auto [ec, n] = co_await stream.async_read_some(asio::buffer(piece), kTuple);
-      outcome.bytes.append(piece, n);
-      if (ec) {
-        outcome.error = ec;
-        break;
-      }
-    }
-    outcome.open = stream.socket().is_open();
-    co_return outcome;
+    co_return co_await test::read_to_failure(stream);
   }());
 }
 

@@ -27,6 +27,7 @@
 #include "platform/transport/origin_connector.h"
 #include "platform/transport/origin_message.h"
 #include "platform/transport/write_all.h"
+#include "read_to_failure.h"
 #include "run_coroutine.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
@@ -144,11 +145,7 @@ class TlsOrigin {
   std::thread thread_;
 };
 
-struct Read {
-  boost::system::error_code error;
-  std::string bytes;
-  bool open = false;
-};
+using Read = test::ReadToFailure;
 
 // Connects and shakes hands with `origin`, lets `before_reading` act on the
 // stream, then reads until the first failure.
@@ -159,24 +156,13 @@ Read read_from(const TlsOrigin &origin, Act before_reading) {
     const auto executor = co_await asio::this_coro::executor;
     const auto address = parse_origin_url(origin.url());
     auto connected = co_await connector.connect_tls(executor, *address);
-    Read read;
     if (!connected.stream) {
       ADD_FAILURE() << connected.error;
-      co_return read;
+      co_return Read{};
     }
     TlsStream &stream = *connected.stream;
     co_await before_reading(stream);
-    char piece[4096];
-    for (;;) {
-      auto [ec, n] = co_await stream.async_read_some(asio::buffer(piece), kTuple);
-      read.bytes.append(piece, n);
-      if (ec) {
-        read.error = ec;
-        break;
-      }
-    }
-    read.open = stream.socket().is_open();
-    co_return read;
+    co_return co_await test::read_to_failure(stream);
   }());
 }
 
