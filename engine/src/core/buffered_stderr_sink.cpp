@@ -64,9 +64,10 @@ BufferedStderrSink::BufferedStderrSink()
 BufferedStderrSink::~BufferedStderrSink() = default;
 
 BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() {
-  // The sink the thread logged to last, checked without the list's guard
-  // for its first use. Once the list is gone (the thread is ending) there
-  // are no records of the thread's own any more.
+  // The sink the thread logged to last: plain thread-locals, read without
+  // the check every use of the list below makes that it was constructed.
+  // Once the list is gone (the thread is ending) the thread has no records
+  // of its own any more.
   thread_local std::uint64_t last_sink = kNoSink;
   thread_local ThreadRecords *last_records = nullptr;
   if (last_sink == id_) return last_records;
