@@ -116,7 +116,11 @@ std::string OriginAddress::origin_key() const {
 std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   const std::size_t slashes = url.find("://");
   if (slashes == std::string_view::npos) return std::nullopt;
-  const std::size_t authority_end = std::min(url.find_first_of("/?#", slashes + 3), url.size());
+  // The authority ends at the first "/", "?" or "#": find_first_of would
+  // look each character up in that list with a call of its own.
+  const auto past_authority = std::find_if(url.begin() + slashes + 3, url.end(),
+                                           [](char c) { return c == '/' || c == '?' || c == '#'; });
+  const auto authority_end = static_cast<std::size_t>(past_authority - url.begin());
   const std::string_view origin = url.substr(0, authority_end);
   const std::string_view rest = url.substr(authority_end);
   if (!is_path_and_query(rest)) return std::nullopt;
