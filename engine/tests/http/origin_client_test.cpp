@@ -8,13 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -247,6 +249,64 @@ TEST(OriginClient, ReconnectsWhenTheServerClosedAnIdleConnection) {
   const auto statuses = run_coroutine(three_requests(server.url(false, "/"), 400ms));
   EXPECT_EQ(statuses, (std::vector<unsigned>{200, 200, 200}));
   EXPECT_EQ(upstream.connections_seen(), 3u);
+}
+
+// `count` requests for `url` sent at once on one loop; their statuses (0 for
+// a failure) in the order they came back.
+boost::asio::awaitable<std::vector<unsigned>> requests_at_once(
+    const transport::OriginClient &origin_client, std::string url, std::size_t count) {
+  auto executor = co_await boost::asio::this_coro::executor;
+  std::vector<unsigned> statuses;
+  boost::asio::steady_timer all_back(executor, std::chrono::steady_clock::time_point::max());
+  for (std::size_t i = 0; i < count; ++i) {
+    boost::asio::co_spawn(
+        executor,
+        [&]() -> boost::asio::awaitable<void> {
+          transport::OriginRequest request;
+          request.url = url;
+          const Fetched fetched = co_await fetch_whole(origin_client, std::move(request));
+          statuses.push_back(fetched.ok() ? fetched.answer.status : 0);
+          if (statuses.size() == count) all_back.cancel();
+        },
+        boost::asio::detached);
+  }
+  co_await all_back.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  co_return statuses;
+}
+
+// Requests past the origin's limit of open connections wait for one to
+// come back instead of opening their own.
+TEST_F(OriginClientTest, RequestsPastTheOriginsLimitShareItsConnections) {
+  transport::OriginClientOptions options;
+  options.pool.open_per_origin = 2;
+  const transport::OriginClient origin_client(options);
+  const auto statuses = run_coroutine(requests_at_once(origin_client, server_.url(true, "/"), 6));
+  EXPECT_EQ(statuses, std::vector<unsigned>(6, 200));
+  EXPECT_EQ(upstream_.connections_seen(), 2u);
+}
+
+// While an answer holds the only connection the limit allows, the next
+// request waits for it only so long, then opens a connection of its own.
+boost::asio::awaitable<unsigned> past_a_held_connection(std::string held, std::string next) {
+  transport::OriginClientOptions options;
+  options.pool.open_per_origin = 1;
+  options.pool.room_wait = 100ms;
+  const transport::OriginClient origin_client(options);
+  transport::OriginRequest first;
+  first.url = std::move(held);
+  const transport::OriginAnswer unread = co_await origin_client.send(std::move(first));
+  if (!unread.ok()) co_return 0;
+  transport::OriginRequest then;
+  then.url = std::move(next);
+  const Fetched fetched = co_await fetch_whole(origin_client, std::move(then));
+  co_return fetched.ok() ? fetched.answer.status : 0;
+}
+
+TEST_F(OriginClientTest, AHeldConnectionDelaysTheNextRequestOnlyForTheWait) {
+  EXPECT_EQ(run_coroutine(past_a_held_connection(server_.url(false, "/bytes/1000000"),
+                                                 server_.url(false, "/"))),
+            200u);
+  EXPECT_EQ(upstream_.connections_seen(), 2u);
 }
 
 // Takes the first piece of `dropped`'s body and drops the rest, then
@@ -505,9 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
             "interim_then_answer",
             {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
             "ok"},
-        FramingCase{"length_with_the_head",
-                    {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
-                    "hello"},
+        FramingCase{
+            "length_with_the_head", {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"}, "hello"},
         FramingCase{"chunked_with_the_head",
                     {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                      "3\r\nabc\r\n4000\r\n" +
@@ -518,18 +577,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 TEST(OriginClient, HandsOnTheAnswersFieldsInOrderWithoutHopByHopOnes) {
-  CannedUpstream upstream({"HTTP/1.1 201 Created\r\nSet-Cookie: a=1\r\nX-Trace: 7\r\n"
-                           "Connection: keep-alive, X-Trace\r\nset-cookie: b=2\r\n"
-                           "Content-Length: 2\r\n\r\nok"});
+  CannedUpstream upstream(
+      {"HTTP/1.1 201 Created\r\nSet-Cookie: a=1\r\nX-Trace: 7\r\n"
+       "Connection: keep-alive, X-Trace\r\nset-cookie: b=2\r\n"
+       "Content-Length: 2\r\n\r\nok"});
   transport::OriginRequest request;
   request.url = upstream.url();
   const Fetched result = send(client(), request);
   ASSERT_TRUE(result.ok()) << result.answer.error;
   EXPECT_EQ(result.answer.status, 201u);
   EXPECT_EQ(result.answer.reason, "Created");
-  EXPECT_EQ(result.answer.headers, (transport::Headers{{"Set-Cookie", "a=1"},
-                                                       {"set-cookie", "b=2"},
-                                                       {"Content-Length", "2"}}));
+  EXPECT_EQ(
+      result.answer.headers,
+      (transport::Headers{{"Set-Cookie", "a=1"}, {"set-cookie", "b=2"}, {"Content-Length", "2"}}));
   EXPECT_EQ(result.body, "ok");
 }
 

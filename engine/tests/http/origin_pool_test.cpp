@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <optional>
 
 namespace vesk {
 namespace {
@@ -107,6 +111,89 @@ TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
   pool.give_back(later, limits, loop.get_executor());
   ASSERT_EQ(pool.take("http://a:80", false), later);
   EXPECT_EQ(later->room(), 0u);
+}
+
+// What a request waiting for room to open a connection ends up with.
+struct RoomWait {
+  bool done = false;
+  std::shared_ptr<transport::OriginConnection> idle;
+};
+
+void wait_for_room(boost::asio::io_context &loop, const transport::OriginPoolLimits &limits,
+                   RoomWait &wait) {
+  boost::asio::co_spawn(
+      loop,
+      [&]() -> boost::asio::awaitable<void> {
+        auto &pool = transport::OriginPool::of(co_await boost::asio::this_coro::executor);
+        wait.idle = co_await pool.wait_for_room("http://a:80", limits, false);
+        wait.done = true;
+      },
+      boost::asio::detached);
+}
+
+// Runs what is ready on the loop, without waiting for timers.
+void settle(boost::asio::io_context &loop) {
+  loop.restart();
+  loop.poll();
+}
+
+// At the limit, a request waits until a connection comes back (and gets
+// it) or one closes (and may open its own); below it, it does not wait.
+TEST(OriginPool, ARequestWaitsForRoomAtTheOriginsLimitOfOpenConnections) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.open_per_origin = 2;
+  limits.room_wait = 10s;
+  auto busy = std::make_shared<IdleConnection>("http://a:80");
+  busy->slot = pool.count_open("http://a:80");
+  std::optional<transport::OpenConnectionSlot> opening = pool.count_open("http://a:80");
+
+  RoomWait first, second;
+  wait_for_room(loop, limits, first);
+  wait_for_room(loop, limits, second);
+  settle(loop);
+  EXPECT_FALSE(first.done);
+
+  pool.give_back(busy, limits, loop.get_executor());
+  settle(loop);
+  EXPECT_TRUE(first.done);
+  EXPECT_EQ(first.idle, busy);
+  EXPECT_FALSE(second.done);
+
+  opening.reset();  // its connection failed to open
+  settle(loop);
+  EXPECT_TRUE(second.done);
+  EXPECT_EQ(second.idle, nullptr);
+
+  RoomWait below;
+  wait_for_room(loop, limits, below);
+  settle(loop);
+  EXPECT_TRUE(below.done);
+}
+
+// The limit holds a request up for room_wait at most, and not at all once
+// the pool is closed (its server stops).
+TEST(OriginPool, TheLimitOfOpenConnectionsDelaysARequestAtMostForItsWait) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.open_per_origin = 1;
+  limits.room_wait = 50ms;
+  const transport::OpenConnectionSlot held = pool.count_open("http://a:80");
+
+  RoomWait timed_out, closing;
+  wait_for_room(loop, limits, timed_out);
+  loop.run_for(1s);
+  EXPECT_TRUE(timed_out.done);
+
+  limits.room_wait = 10s;
+  wait_for_room(loop, limits, closing);
+  settle(loop);
+  EXPECT_FALSE(closing.done);
+  transport::OriginPool::close_all_of(loop);
+  settle(loop);
+  EXPECT_TRUE(closing.done);
 }
 
 }  // namespace

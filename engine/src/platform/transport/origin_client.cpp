@@ -106,7 +106,7 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
       if (chunk.error) co_return unreadable_body(chunk.error);
     }
   }
-  const Framing framing = declared ? Framing::declared
+  const Framing framing = declared    ? Framing::declared
                           : chunk.end ? Framing::none
                                       : Framing::chunked;
   std::string pending = request_head(request, address, framing);
@@ -146,8 +146,7 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
 // dropped: the caller gets only the final answer).
 asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &connection,
                                                            std::unique_ptr<ResponseParser> &parser,
-                                                           bool head_request,
-                                                           std::size_t room) {
+                                                           bool head_request, std::size_t room) {
   for (;;) {
     parser = std::make_unique<ResponseParser>();
     parser->header_limit(kHeaderLimit);
@@ -190,24 +189,34 @@ asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginConnector &c
 
 // A connection for a request the pool had none for: over HTTP/2 when the
 // origin speaks it, in which case the answer (or failure) comes back from
-// here, else a new HTTP/1.1 connection in `connection`. None when
-// `connection` is set.
+// here, else an HTTP/1.1 connection in `connection`: a new one, once the
+// origin has room for it, or (`may_reuse`) one that came back idle while
+// the request waited for room, which sets `reused`. None when `connection`
+// is set.
 asio::awaitable<std::optional<OriginAnswer>> connect(
     const OriginClientOptions &options, const OriginConnector &connector, OriginPool &pool,
     const OriginRequest &request, const OriginAddress &address, const std::string &key,
-    std::shared_ptr<OriginConnection> &connection) {
+    bool may_reuse, std::shared_ptr<OriginConnection> &connection, bool &reused) {
   if (address.tls && options.offer_h2 && !pool.h2().speaks_http1(key)) {
     auto routed = co_await pool.h2().send(request, address, connector, options.deadlines);
     if (routed.answer) co_return std::move(routed.answer);
     if (!routed.use_http1) co_return failure(std::move(routed.error), routed.failure);
     if (routed.http1_connection) {
       connection = make_origin_connection(std::move(*routed.http1_connection), key);
+      connection->slot = pool.count_open(key);
       co_return std::nullopt;
     }
   }
+  if (may_reuse) {
+    connection = co_await pool.wait_for_room(key, options.pool, !is_replayable(request.method));
+    reused = connection != nullptr;
+    if (reused) co_return std::nullopt;
+  }
+  OpenConnectionSlot slot = pool.count_open(key);
   OriginAnswer failed;
   connection = co_await open(connector, address, failed);
   if (!connection) co_return failed;
+  connection->slot = std::move(slot);
   co_return std::nullopt;
 }
 
@@ -281,10 +290,10 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
   // functions, so that its frame stays small enough for Asio to recycle.
   for (int attempt = 0;; ++attempt) {
     auto connection = attempt == 0 ? pool.take(key, !replayable) : nullptr;
-    const bool reused = connection != nullptr;
+    bool reused = connection != nullptr;
     if (!connection) {
-      auto ended =
-          co_await connect(options_, *connector_, pool, request, *address, key, connection);
+      auto ended = co_await connect(options_, *connector_, pool, request, *address, key,
+                                    attempt == 0, connection, reused);
       if (ended) co_return std::move(*ended);
     }
     auto exchange = co_await write_request(*connection, request, *address, deadlines);
@@ -292,7 +301,7 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
     if (!exchange.error) {
       connection->expires_after(deadlines.upstream_answer_head);
       exchange.error = co_await read_final_head(*connection, parser, request.method == "HEAD",
-                                               request.largest_body_piece);
+                                                request.largest_body_piece);
     }
     if (exchange.error) {
       // A kept-alive connection the origin closed meanwhile: once more on a

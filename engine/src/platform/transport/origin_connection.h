@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/transport/origin_load.h"
 #include "platform/transport/response_parser.h"
 #include "platform/transport/stream_types.h"
 
@@ -66,6 +67,9 @@ class OriginConnection {
   std::string origin_key;
   // When an idle connection stops being worth a try.
   std::chrono::steady_clock::time_point idle_until;
+  // Counts the connection toward its origin's open connections while it
+  // lives (see OriginPool::count_open).
+  OpenConnectionSlot slot;
 
  protected:
   boost::beast::flat_buffer buffer_;

@@ -66,10 +66,32 @@ void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
     --idle_count_;
   }
   const auto until = connection->idle_until;
+  const std::string &key = connection->origin_key;
+  if (const auto load = loads_.find(key); load != loads_.end()) load->second->wake_one();
   connections.push_back(std::move(connection));
   ++idle_count_;
   while (idle_count_ > limits.total) drop_oldest();
   arm_sweep(executor, until);
+}
+
+asio::awaitable<std::shared_ptr<OriginConnection>> OriginPool::wait_for_room(
+    const std::string &origin_key, const OriginPoolLimits &limits, bool probe) {
+  const auto found = loads_.find(origin_key);
+  if (found == loads_.end()) co_return nullptr;
+  // Held here: a sweep may forget the origin's load while this waits.
+  const std::shared_ptr<OriginLoad> load = found->second;
+  const auto until = Clock::now() + limits.room_wait;
+  while (load->open() >= limits.open_per_origin && !closed_ && Clock::now() < until) {
+    co_await load->wait(until);
+    if (auto idle = take(origin_key, probe)) co_return idle;
+  }
+  co_return nullptr;
+}
+
+OpenConnectionSlot OriginPool::count_open(const std::string &origin_key) {
+  auto &load = loads_[origin_key];
+  if (!load) load = std::make_shared<OriginLoad>();
+  return OpenConnectionSlot(load);
 }
 
 void OriginPool::drop_oldest() {
@@ -104,6 +126,9 @@ void OriginPool::sweep() {
       ++it;
     }
   }
+  std::erase_if(loads_, [](const auto &entry) {
+    return entry.second.use_count() == 1 && !entry.second->has_waits();
+  });
   if (idle_.empty()) spare_rooms_ = {};
   if (next != Clock::time_point::max()) {
     sweep_timer_->expires_at(next);
@@ -128,6 +153,7 @@ void OriginPool::arm_sweep(const asio::any_io_executor &executor, Clock::time_po
 
 void OriginPool::close_all() {
   closed_ = true;
+  for (auto &[key, load] : loads_) load->wake_all(true);
   idle_.clear();
   idle_count_ = 0;
   spare_rooms_ = {};
@@ -136,6 +162,8 @@ void OriginPool::close_all() {
 }
 
 void OriginPool::shutdown() {
+  // The loop is going with the requests that wait: nothing is woken.
+  for (auto &[key, load] : loads_) load->abandon_waits();
   close_all();
   sweep_timer_.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <boost/asio/execution_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -15,6 +16,7 @@
 
 #include "platform/transport/h2_origin_pool.h"
 #include "platform/transport/origin_connection.h"
+#include "platform/transport/origin_load.h"
 
 namespace vesk::transport {
 
@@ -33,6 +35,16 @@ struct OriginPoolLimits {
   // An idle connection is closed after this long (the upstream idle
   // deadline).
   std::chrono::milliseconds lifetime = kUpstreamIdle;
+  // Open at once per origin, idle or busy (and being opened). A request
+  // that finds this many and none idle waits for one to come back or close,
+  // for up to `room_wait`, then opens one more anyway: a few connections
+  // that hang on slow answers hold up the others for that long at most.
+  // With hundreds of requests in flight (an HTTP/2 page whose origin speaks
+  // HTTP/1.1 only), each connection holds its TLS state and buffers: 500 of
+  // them took about 20 MiB, where 64 per loop serve the same requests as
+  // fast.
+  std::size_t open_per_origin = 64;
+  std::chrono::milliseconds room_wait{1000};
 };
 
 // The origin connections of one event loop: kept-alive HTTP/1.1 connections
@@ -42,7 +54,9 @@ struct OriginPoolLimits {
 // capped per origin and in total. A connection going idle leaves its read
 // buffer to the next one taken, up to a few buffers: under load, a request
 // then reads into memory already held instead of asking for it anew. They
-// go when no idle connection is left. One event loop, no locks.
+// go when no idle connection is left. It also counts the HTTP/1.1
+// connections open to each origin, so that a request waits for one of them
+// rather than open one past the limit. One event loop, no locks.
 class OriginPool final : public boost::asio::execution_context::service {
  public:
   using key_type = OriginPool;
@@ -64,6 +78,15 @@ class OriginPool final : public boost::asio::execution_context::service {
   void give_back(std::shared_ptr<OriginConnection> connection, const OriginPoolLimits &limits,
                  const boost::asio::any_io_executor &executor);
 
+  // Once `origin_key` has room for one more connection (see
+  // OriginPoolLimits::open_per_origin): null then, or an idle connection
+  // that came back meanwhile (checked as take() does).
+  boost::asio::awaitable<std::shared_ptr<OriginConnection>> wait_for_room(
+      const std::string &origin_key, const OriginPoolLimits &limits, bool probe);
+  // Counts a connection to `origin_key` as open, from before it is opened
+  // until the slot ends (see OriginConnection::slot).
+  OpenConnectionSlot count_open(const std::string &origin_key);
+
   H2OriginPool &h2() { return h2_; }
 
   // Idle HTTP/1.1 connections held now.
@@ -78,6 +101,8 @@ class OriginPool final : public boost::asio::execution_context::service {
                  std::chrono::steady_clock::time_point at);
 
   std::unordered_map<std::string, std::deque<std::shared_ptr<OriginConnection>>> idle_;
+  // Kept while a slot or a wait refers to them; the sweep forgets the rest.
+  std::unordered_map<std::string, std::shared_ptr<OriginLoad>> loads_;
   std::size_t idle_count_ = 0;
   std::vector<boost::beast::flat_buffer> spare_rooms_;
   H2OriginPool h2_;

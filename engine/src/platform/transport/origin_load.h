@@ -1,0 +1,60 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <memory>
+
+namespace vesk::transport {
+
+// The HTTP/1.1 connections one event loop has open to one origin, idle or
+// busy, counting those being opened, and the requests that wait for one of
+// them to come back or close. One loop, no locks.
+class OriginLoad {
+ public:
+  std::size_t open() const { return open_; }
+
+  // Waits until wake_one() picks this request, wake_all() runs, or `until`
+  // has come, whichever is first. Returns at once once closed.
+  boost::asio::awaitable<void> wait(std::chrono::steady_clock::time_point until);
+  // Ends the wait of the request waiting longest: a connection came back
+  // idle, or one closed.
+  void wake_one();
+  // Ends every wait; with `closing`, no request waits from then on (the
+  // server is stopping).
+  void wake_all(bool closing);
+  // Forgets the waiting requests without waking them: their loop is being
+  // destroyed with them.
+  void abandon_waits();
+
+  bool has_waits() const { return !waits_.empty(); }
+
+ private:
+  friend class OpenConnectionSlot;
+  struct Wait;
+
+  std::size_t open_ = 0;
+  bool closed_ = false;
+  std::list<Wait *> waits_;  // oldest first
+};
+
+// Counts one connection, or one being opened, toward its origin's load while
+// it lives; its end makes room for a request that waits.
+class OpenConnectionSlot {
+ public:
+  OpenConnectionSlot() = default;
+  explicit OpenConnectionSlot(std::shared_ptr<OriginLoad> load);
+  OpenConnectionSlot(OpenConnectionSlot &&other) noexcept = default;
+  OpenConnectionSlot &operator=(OpenConnectionSlot &&other) noexcept;
+  OpenConnectionSlot(const OpenConnectionSlot &) = delete;
+  OpenConnectionSlot &operator=(const OpenConnectionSlot &) = delete;
+  ~OpenConnectionSlot() { release(); }
+
+ private:
+  void release() noexcept;
+
+  std::shared_ptr<OriginLoad> load_;
+};
+
+}  // namespace vesk::transport
