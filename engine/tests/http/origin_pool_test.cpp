@@ -6,6 +6,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <chrono>
 #include <optional>
 
 namespace vesk {
@@ -131,6 +132,14 @@ void wait_for_room(boost::asio::io_context &loop, const transport::OriginPoolLim
       boost::asio::detached);
 }
 
+transport::OriginPoolLimits room_limits(std::size_t open_per_origin,
+                                        std::chrono::milliseconds room_wait) {
+  transport::OriginPoolLimits limits;
+  limits.open_per_origin = open_per_origin;
+  limits.room_wait = room_wait;
+  return limits;
+}
+
 // Runs what is ready on the loop, without waiting for timers.
 void settle(boost::asio::io_context &loop) {
   loop.restart();
@@ -142,9 +151,7 @@ void settle(boost::asio::io_context &loop) {
 TEST(OriginPool, ARequestWaitsForRoomAtTheOriginsLimitOfOpenConnections) {
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());
-  transport::OriginPoolLimits limits;
-  limits.open_per_origin = 2;
-  limits.room_wait = 10s;
+  const auto limits = room_limits(2, 10s);
   auto busy = std::make_shared<IdleConnection>("http://a:80");
   busy->slot = pool.count_open("http://a:80");
   std::optional<transport::OpenConnectionSlot> opening = pool.count_open("http://a:80");
@@ -177,9 +184,7 @@ TEST(OriginPool, ARequestWaitsForRoomAtTheOriginsLimitOfOpenConnections) {
 TEST(OriginPool, TheLimitOfOpenConnectionsDelaysARequestAtMostForItsWait) {
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());
-  transport::OriginPoolLimits limits;
-  limits.open_per_origin = 1;
-  limits.room_wait = 50ms;
+  auto limits = room_limits(1, 50ms);
   const transport::OpenConnectionSlot held = pool.count_open("http://a:80");
 
   RoomWait timed_out, closing;
