@@ -8,6 +8,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -35,7 +36,9 @@ class IdleConnection final : public transport::OriginConnection {
   void expires_after(std::chrono::milliseconds) override {}
   bool is_open() const override { return true; }
   bool stale() const override { return false; }
-  void shed_buffers() override {}
+  void shed_buffers() override { ++sheds; }
+
+  int sheds = 0;
 
   // Room to read into, and bytes read that no answer has taken yet.
   void hold(std::size_t room, std::size_t unread = 0) {
@@ -112,6 +115,23 @@ TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
   pool.give_back(later, limits, loop.get_executor());
   ASSERT_EQ(pool.take("http://a:80", false), later);
   EXPECT_EQ(later->room(), 0u);
+}
+
+// A few idle connections keep their buffers for the requests that come next;
+// the ones past them let theirs go.
+TEST(OriginPool, IdleConnectionsPastTheSpareRoomsShedTheirBuffers) {
+  boost::asio::io_context loop;
+  auto &pool = transport::OriginPool::of(loop.get_executor());
+  transport::OriginPoolLimits limits;
+  limits.lifetime = 10s;
+  std::vector<std::shared_ptr<IdleConnection>> idle;
+  for (int i = 0; i < 20; ++i) {
+    idle.push_back(std::make_shared<IdleConnection>("http://a:80"));
+    pool.give_back(idle.back(), limits, loop.get_executor());
+  }
+  for (std::size_t i = 0; i < idle.size(); ++i) {
+    EXPECT_EQ(idle[i]->sheds, i < 16 ? 0 : 1) << "connection " << i;
+  }
 }
 
 // What a request waiting for room to open a connection ends up with.

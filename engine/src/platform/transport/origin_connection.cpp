@@ -1,5 +1,6 @@
 #include "platform/transport/origin_connection.h"
 
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -36,6 +37,14 @@ class StreamConnection final : public OriginConnection {
  public:
   StreamConnection(Stream stream, std::string key) : stream_(std::move(stream)) {
     origin_key = std::move(key);
+    // OpenSSL keeps its record buffers between the records of a busy origin
+    // connection instead of asking malloc for 33 KiB each request;
+    // shed_buffers lets them go when the connection waits on a client or
+    // sits idle past the pool's spare rooms. The limit of open connections
+    // per origin bounds what busy ones hold.
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      SSL_clear_mode(stream_.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    }
   }
 
   // The write's own coroutine, without one of this call's around it.
@@ -132,6 +141,10 @@ class StreamConnection final : public OriginConnection {
 
   void shed_buffers() override {
     if (buffer_.size() == 0) buffer_.shrink_to_fit();
+    // OpenSSL frees its record buffers only when no bytes wait in them.
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      (void)SSL_free_buffers(stream_.native_handle());
+    }
   }
 
   bool stale() const override {

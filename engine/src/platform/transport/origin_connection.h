@@ -46,8 +46,9 @@ class OriginConnection {
   // Whether the origin closed (or wrote to) the connection while it sat
   // idle, so it cannot carry a new request. One system call.
   virtual bool stale() const = 0;
-  // Lets go of the read buffer when it holds no bytes: between the reads of
-  // a body that waits for its client.
+  // Lets go of the read buffer, and of the TLS record buffers, when they
+  // hold no bytes: between the reads of a body that waits for its client,
+  // and when the connection sits idle.
   virtual void shed_buffers() = 0;
   // The read buffer, when it holds no bytes, for another connection to read
   // into while this one sits idle; otherwise an empty buffer.

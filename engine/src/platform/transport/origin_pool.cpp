@@ -11,7 +11,8 @@ namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 // Read buffers kept for the connections taken next: enough for the requests
-// that finish and start together on one loop.
+// that finish and start together on one loop. As many idle connections keep
+// their TLS record buffers; the others let them go.
 constexpr std::size_t kSpareRooms = 16;
 
 asio::execution_context::id OriginPool::id;
@@ -59,6 +60,7 @@ void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
       room.capacity() != 0 && spare_rooms_.size() < kSpareRooms) {
     spare_rooms_.push_back(std::move(room));
   }
+  if (idle_count_ >= kSpareRooms) connection->shed_buffers();
   connection->idle_until = Clock::now() + limits.lifetime;
   auto &connections = idle_[connection->origin_key];
   if (connections.size() >= limits.per_origin) {
