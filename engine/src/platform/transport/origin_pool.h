@@ -27,8 +27,8 @@ struct OriginPoolLimits {
   // one origin (HTTP/2 lets a page have a hundred streams open, each needing
   // an upstream connection of its own). At 128, 50 HTTP/2 connections of 10
   // streams each opened an upstream connection for one request in ten; an
-  // idle connection holds no buffer, only its socket (the pool keeps a few
-  // of their buffers, see OriginPool).
+  // idle connection past the first few holds no buffer, only its socket
+  // and TLS state (see OriginPool).
   std::size_t per_origin = 512;
   // In all: beyond it the connection idle longest goes first.
   std::size_t total = 1024;
@@ -54,7 +54,8 @@ struct OriginPoolLimits {
 // capped per origin and in total. A connection going idle leaves its read
 // buffer to the next one taken, up to a few buffers: under load, a request
 // then reads into memory already held instead of asking for it anew. They
-// go when no idle connection is left. It also counts the HTTP/1.1
+// go when no idle connection is left. As many idle connections keep their
+// TLS record buffers; the ones past them let theirs go. It also counts the HTTP/1.1
 // connections open to each origin, so that a request waits for one of them
 // rather than open one past the limit. One event loop, no locks.
 class OriginPool final : public boost::asio::execution_context::service {
