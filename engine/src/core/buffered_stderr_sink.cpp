@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/engine_line_formatter.h"
+
 namespace vesk::core {
 namespace {
 
@@ -53,7 +55,15 @@ struct alignas(64) BufferedStderrSink::ThreadRecords {
   // only the write that holds write_mutex_ touches it.
   spdlog::memory_buf_t taken;
   std::unique_ptr<spdlog::formatter> formatter;
+  // The formatter when it writes the engine's lines, or null.
+  EngineLineFormatter *engine_line = nullptr;
   unsigned formatter_version = 0;
+
+  void take_formatter(std::unique_ptr<spdlog::formatter> newer, unsigned version) {
+    formatter = std::move(newer);
+    engine_line = dynamic_cast<EngineLineFormatter *>(formatter.get());
+    formatter_version = version;
+  }
 };
 
 BufferedStderrSink::BufferedStderrSink()
@@ -88,8 +98,8 @@ BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() 
   auto records = std::make_shared<ThreadRecords>();
   {
     const std::lock_guard lock(threads_mutex_);
-    records->formatter = formatter_->clone();
-    records->formatter_version = formatter_version_.load(std::memory_order_relaxed);
+    records->take_formatter(formatter_->clone(),
+                            formatter_version_.load(std::memory_order_relaxed));
     threads_.push_back(records);
   }
   own.list.emplace_back(id_, records);
@@ -111,10 +121,7 @@ void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {
   std::size_t collected = 0;
   {
     const std::lock_guard lock(own.mutex);
-    if (newer) {
-      own.formatter = std::move(newer);
-      own.formatter_version = version;
-    }
+    if (newer) own.take_formatter(std::move(newer), version);
     own.formatter->format(msg, own.text);
     collected = own.text.size();
   }
@@ -123,6 +130,39 @@ void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {
   } else {
     deferred_flush_.written();
   }
+}
+
+bool BufferedStderrSink::append_engine_line(spdlog::level::level_enum level,
+                                            TextWriter write_text) {
+  if (level >= spdlog::level::warn || !should_log(level)) return false;
+  ThreadRecords *const records = records_of_this_thread();
+  if (records == nullptr || records->engine_line == nullptr ||
+      records->formatter_version != formatter_version_.load(std::memory_order_acquire)) {
+    return false;
+  }
+  ThreadRecords &own = *records;
+  const auto time = spdlog::log_clock::now();
+  std::size_t collected = 0;
+  {
+    const std::lock_guard lock(own.mutex);
+    const std::size_t start = own.text.size();
+    try {
+      own.engine_line->begin_line(time, level, own.text);
+      write_text(own.text);
+      EngineLineFormatter::end_line(own.text);
+    } catch (...) {
+      // Out of memory: the record is lost, as a logger loses it, and no
+      // part of it stays behind.
+      own.text.resize(start);
+    }
+    collected = own.text.size();
+  }
+  if (collected >= kWriteAt) {
+    write_all();
+  } else {
+    deferred_flush_.written();
+  }
+  return true;
 }
 
 void BufferedStderrSink::write_alone(const spdlog::details::log_msg &msg) {

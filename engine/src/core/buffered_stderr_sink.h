@@ -14,6 +14,25 @@
 
 namespace vesk::core {
 
+class EngineLineFormatter;
+
+// Appends the text of a record to its line: a reference to a callable, kept
+// for the length of one call.
+class TextWriter {
+ public:
+  template <class Write>
+  explicit TextWriter(Write &write)
+      : context_(&write), write_([](void *context, spdlog::memory_buf_t &dest) {
+          (*static_cast<Write *>(context))(dest);
+        }) {}
+
+  void operator()(spdlog::memory_buf_t &dest) const { write_(context_, dest); }
+
+ private:
+  void *context_;
+  void (*write_)(void *, spdlog::memory_buf_t &);
+};
+
 // A log sink on standard error that collects formatted records in memory
 // and writes them in one system call: when a warning or worse arrives, when
 // a thread's collected text passes kWriteAt, on flush(), and otherwise within
@@ -32,6 +51,14 @@ class BufferedStderrSink final : public spdlog::sinks::sink {
   ~BufferedStderrSink() override;
 
   void log(const spdlog::details::log_msg &msg) override;
+  // Appends a record below warning straight to the calling thread's text,
+  // its line begun and ended by the engine's line format and its text made
+  // in place by `write_text`: for the records every request writes, with no
+  // log_msg made and the text not copied once more. False, with nothing
+  // written, when this sink formats its lines otherwise, the record is a
+  // warning or worse, or the thread is ending: the record goes through a
+  // logger then.
+  bool append_engine_line(spdlog::level::level_enum level, TextWriter write_text);
   void flush() override;
   void set_pattern(const std::string &pattern) override;
   void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override;

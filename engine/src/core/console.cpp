@@ -1,5 +1,7 @@
 #include "core/console.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "core/deferred_flush.h"
@@ -13,6 +15,27 @@ DeferredFlush &deferred_flush() {
   return *flush;
 }
 
+// Lines up to this size are put together on the stack and handed to stdio in
+// one call: each call costs about as much as copying a hundred bytes.
+constexpr std::size_t kStackLine = 256;
+
+void write_parts(std::initializer_list<std::string_view> parts) {
+  std::array<char, kStackLine> line;
+  std::size_t size = 0;
+  for (const std::string_view part : parts) {
+    if (part.size() >= line.size() - size) {
+      for (const std::string_view each : parts)
+        fwrite_unlocked(each.data(), 1, each.size(), stdout);
+      fputc_unlocked('\n', stdout);
+      return;
+    }
+    size = static_cast<std::size_t>(std::copy(part.begin(), part.end(), line.data() + size) -
+                                    line.data());
+  }
+  line[size++] = '\n';
+  fwrite_unlocked(line.data(), 1, size, stdout);
+}
+
 }  // namespace
 
 void console_line(std::string_view line) noexcept {
@@ -23,8 +46,7 @@ void console_line(std::initializer_list<std::string_view> parts) noexcept {
   // Written under stdio's lock, so the line stays whole; a terminal is
   // line-buffered and shows it at once.
   flockfile(stdout);
-  for (const std::string_view part : parts) fwrite_unlocked(part.data(), 1, part.size(), stdout);
-  fputc_unlocked('\n', stdout);
+  write_parts(parts);
   funlockfile(stdout);
   try {
     deferred_flush().written();

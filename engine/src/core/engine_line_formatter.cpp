@@ -5,14 +5,36 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 
 namespace vesk::core {
+namespace {
+
+// What follows the time for each level, in the order of spdlog's levels.
+constexpr std::string_view kLevelTails[] = {
+    "trace vesk_engine] ", "debug vesk_engine] ",    "info vesk_engine] ", "warning vesk_engine] ",
+    "error vesk_engine] ", "critical vesk_engine] ", "off vesk_engine] ",
+};
+static_assert(std::size(kLevelTails) == spdlog::level::n_levels);
+
+constexpr std::string_view kEol = spdlog::details::os::default_eol;
+static_assert(kEol.size() == 1, "a line ends with one character");
+
+}  // namespace
 
 void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::memory_buf_t &dest) {
+  begin_line(msg.time, msg.level, dest);
+  dest.append(msg.payload.data(), msg.payload.data() + msg.payload.size());
+  end_line(dest);
+}
+
+void EngineLineFormatter::begin_line(spdlog::log_clock::time_point time,
+                                     spdlog::level::level_enum level, spdlog::memory_buf_t &dest) {
   using namespace std::chrono;
-  const auto since_epoch = msg.time.time_since_epoch();
+  const auto since_epoch = time.time_since_epoch();
   const auto second = duration_cast<seconds>(since_epoch);
   if (second.count() != second_) {
     const std::time_t whole = static_cast<std::time_t>(second.count());
@@ -25,26 +47,25 @@ void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::me
   }
   const auto millis =
       static_cast<unsigned>(duration_cast<milliseconds>(since_epoch - second).count());
-  const spdlog::string_view_t level = spdlog::level::to_string_view(msg.level);
-  constexpr std::string_view kName = " vesk_engine] ";
-  constexpr std::string_view kEol = spdlog::details::os::default_eol;
-  // The line's size is known before its first byte: one resize, then
+  const std::string_view tail = kLevelTails[static_cast<std::size_t>(level)];
+  // The start's size is known before its first byte: one resize, then
   // copies, where an append for each part checks the room each time.
   const std::size_t at = dest.size();
-  dest.resize(at + kSecondText + 6 + level.size() + kName.size() + msg.payload.size() +
-              kEol.size());
+  dest.resize(at + kSecondText + 6 + tail.size());
   char *out = dest.data() + at;
-  out = std::copy(second_text_.begin(), second_text_.end(), out);
+  std::memcpy(out, second_text_.data(), kSecondText);
+  out += kSecondText;
   *out++ = '.';
   *out++ = static_cast<char>('0' + millis / 100);
   *out++ = static_cast<char>('0' + millis / 10 % 10);
   *out++ = static_cast<char>('0' + millis % 10);
   *out++ = 'Z';
   *out++ = ' ';
-  out = std::copy_n(level.data(), level.size(), out);
-  out = std::copy(kName.begin(), kName.end(), out);
-  out = std::copy_n(msg.payload.data(), msg.payload.size(), out);
-  std::copy(kEol.begin(), kEol.end(), out);
+  std::copy(tail.begin(), tail.end(), out);
+}
+
+void EngineLineFormatter::end_line(spdlog::memory_buf_t &dest) {
+  dest.push_back(kEol.front());
 }
 
 std::unique_ptr<spdlog::formatter> EngineLineFormatter::clone() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/common.h>
 #include <spdlog/formatter.h>
 
 #include <array>
@@ -18,6 +19,13 @@ class EngineLineFormatter final : public spdlog::formatter {
  public:
   void format(const spdlog::details::log_msg &msg, spdlog::memory_buf_t &dest) override;
   std::unique_ptr<spdlog::formatter> clone() const override;
+
+  // The line's start, up to its text, for a record at `time`; the text and
+  // then end_line() follow. What format() writes, for a writer that makes
+  // the text in place.
+  void begin_line(spdlog::log_clock::time_point time, spdlog::level::level_enum level,
+                  spdlog::memory_buf_t &dest);
+  static void end_line(spdlog::memory_buf_t &dest);
 
  private:
   static constexpr std::size_t kSecondText = 20;  // "[2026-12-16T14:26:11"

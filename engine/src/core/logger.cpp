@@ -26,6 +26,12 @@ std::atomic<spdlog::logger *> &current_logger() {
   return logger;
 }
 
+// The sink of the installed logger, for records that skip the logger.
+std::atomic<BufferedStderrSink *> &installed_sink() {
+  static std::atomic<BufferedStderrSink *> sink{nullptr};
+  return sink;
+}
+
 std::string lowercase(std::string text) {
   for (auto &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -35,6 +41,15 @@ std::string lowercase(std::string text) {
 
 spdlog::logger &engine_log() {
   return *current_logger().load(std::memory_order_acquire);
+}
+
+bool append_to_installed_sink(spdlog::logger &log, spdlog::level::level_enum level,
+                              TextWriter write_text) {
+  BufferedStderrSink *const sink = installed_sink().load(std::memory_order_acquire);
+  // A logger with a sink added (a test's) hands every record to each.
+  const auto &sinks = log.sinks();
+  return sink != nullptr && sinks.size() == 1 && sinks.front().get() == sink &&
+         sink->append_engine_line(level, write_text);
 }
 
 spdlog::level::level_enum log_level_from(const char *filter) {
@@ -70,9 +85,11 @@ std::optional<std::string> install_logger() {
     // record cost a busy service about a tenth of its CPU. Warnings and
     // errors are written at once, and what is left at exit (or quick_exit)
     // is written then.
-    auto *logger = new spdlog::logger("vesk_engine", std::make_shared<BufferedStderrSink>());
+    auto sink = std::make_shared<BufferedStderrSink>();
+    auto *logger = new spdlog::logger("vesk_engine", sink);
     logger->set_formatter(std::make_unique<EngineLineFormatter>());
     logger->set_level(log_level_from(std::getenv("ENGINE_LOG")));
+    installed_sink().store(sink.get(), std::memory_order_release);
     current_logger().store(logger, std::memory_order_release);
     std::atexit([] { engine_log().flush(); });
     std::at_quick_exit([] { engine_log().flush(); });

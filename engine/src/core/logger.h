@@ -6,24 +6,42 @@
 #include <optional>
 #include <string>
 
+#include "core/buffered_stderr_sink.h"
+
 namespace vesk::core {
 
 // The engine's process-wide logger. Until install_logger succeeds it discards
 // every record.
 spdlog::logger &engine_log();
 
-// Writes a record whose text a compiled format makes, as in
-//   log_compiled(spdlog::level::info, FMT_COMPILE("response: {}"), status);
-// The format is read when the engine is built rather than for each record:
-// for the records every request writes. Nothing is made when the level is
-// off.
-template <class Format, class... Args>
-void log_compiled(spdlog::level::level_enum level, const Format &format, const Args &...args) {
+// Appends a record to the installed logger's sink directly, as
+// BufferedStderrSink::append_engine_line does, when `log` is the installed
+// logger and that sink its only one; false otherwise.
+bool append_to_installed_sink(spdlog::logger &log, spdlog::level::level_enum level,
+                              TextWriter write_text);
+
+// Writes a record whose text `write_text(dest)` appends to a buffer. When
+// the installed logger writes it, the text is made in its line in the sink's
+// buffer, copied nowhere else: for the records every request writes.
+// Nothing is made when the level is off.
+template <class Write>
+void log_written(spdlog::level::level_enum level, Write &&write_text) {
   spdlog::logger &log = engine_log();
   if (!log.should_log(level)) return;
+  if (append_to_installed_sink(log, level, TextWriter(write_text))) return;
   spdlog::memory_buf_t text;
-  fmt::format_to(fmt::appender(text), format, args...);
+  write_text(text);
   log.log(level, spdlog::string_view_t(text.data(), text.size()));
+}
+
+// Writes a record whose text a compiled format makes, as in
+//   log_compiled(spdlog::level::info, FMT_COMPILE("response: {}"), status);
+// The format is read when the engine is built rather than for each record.
+template <class Format, class... Args>
+void log_compiled(spdlog::level::level_enum level, const Format &format, const Args &...args) {
+  log_written(level, [&](spdlog::memory_buf_t &dest) {
+    fmt::format_to(fmt::appender(dest), format, args...);
+  });
 }
 
 // Installs the logger on standard error with the filter from ENGINE_LOG

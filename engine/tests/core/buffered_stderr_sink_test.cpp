@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/engine_line_formatter.h"
+
 namespace vesk::core {
 namespace {
 
@@ -114,6 +116,31 @@ TEST(BufferedStderrSink, WritesWhatAThreadLogsAsItEnds) {
   }).join();
   logger.flush();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nlast words\n");
+}
+
+// A record appended in place is one only the engine's line format, below
+// warning, takes; otherwise nothing is written and the caller goes through the
+// logger.
+TEST(BufferedStderrSink, AppendsInPlaceOnlyEngineLinesBelowWarning) {
+  static auto *engine_lines = [] {
+    auto *created = new spdlog::logger("engine lines", std::make_shared<BufferedStderrSink>());
+    created->set_formatter(std::make_unique<EngineLineFormatter>());
+    return created;
+  }();
+  auto &sink = static_cast<BufferedStderrSink &>(*engine_lines->sinks().front());
+  auto &bare = static_cast<BufferedStderrSink &>(*bare_logger().sinks().front());
+  auto text = [](spdlog::memory_buf_t &dest) { dest.append(std::string_view("in place")); };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(sink.append_engine_line(spdlog::level::warn, TextWriter(text)));
+  EXPECT_FALSE(bare.append_engine_line(spdlog::level::info, TextWriter(text)));
+  sink.set_level(spdlog::level::info);
+  EXPECT_FALSE(sink.append_engine_line(spdlog::level::debug, TextWriter(text)));
+  EXPECT_TRUE(sink.append_engine_line(spdlog::level::info, TextWriter(text)));
+  engine_lines->flush();
+  bare_logger().flush();
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find("info vesk_engine] in place\n"), written.size() - 27) << written;
+  EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
 }
 
 // A thread that logged before a new pattern was set writes its later records

@@ -1,7 +1,10 @@
 #include "platform/http/middleware.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -74,27 +77,79 @@ struct AccessLogRequest {
   std::string user_agent;
 };
 
+char *put(char *out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
+}
+
+template <class Number>
+char *put_number(char *out, Number number) {
+  return std::to_chars(out, out + std::numeric_limits<Number>::digits10 + 1, number).ptr;
+}
+
 // The peer's address as the record shows it. An IPv4 address is written
 // here: the C library's printf behind to_string() cost a quarter of the record.
-std::string peer_text(const boost::asio::ip::address &address) {
-  if (!address.is_v4()) return address.to_string();
+char *put_peer(char *out, const boost::asio::ip::address &address, const std::string &v6_text) {
+  if (!address.is_v4()) return put(out, v6_text);
   const auto bytes = address.to_v4().to_bytes();
-  return fmt::format(FMT_COMPILE("{}.{}.{}.{}"), bytes[0], bytes[1], bytes[2], bytes[3]);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) *out++ = '.';
+    out = put_number(out, static_cast<unsigned>(bytes[i]));
+  }
+  return out;
+}
+
+// The record's text, "127.0.0.1 \"GET /1k HTTP/1.1\" 200 1024 \"-\" \"curl/8\"
+// 0.000301", written in place: its largest size is known first, so one
+// reservation and then copies, where a compiled format cost four times as
+// much.
+void write_access_text(spdlog::memory_buf_t &dest, const Request &request,
+                       const AccessLogRequest &taken, unsigned status, std::size_t size,
+                       std::int64_t micros) {
+  const auto &address = request.peer.address();
+  const std::string v6_text = address.is_v4() ? std::string() : address.to_string();
+  const std::string_view version = transport::version_text(request.version);
+  constexpr std::size_t kNumbers = 10 + 20 + 20 + 6;  // status, size, seconds, micros
+  constexpr std::size_t kPunctuation = 16;
+  const std::size_t at = dest.size();
+  dest.resize(at + std::max<std::size_t>(v6_text.size(), 15) + request.method.size() +
+              request.target.size() + version.size() + taken.referer.size() +
+              taken.user_agent.size() + kNumbers + kPunctuation);
+  char *const begin = dest.data() + at;
+  char *out = put_peer(begin, address, v6_text);
+  out = put(out, " \"");
+  out = put(out, request.method);
+  *out++ = ' ';
+  out = put(out, request.target);
+  *out++ = ' ';
+  out = put(out, version);
+  out = put(out, "\" ");
+  out = put_number(out, status);
+  *out++ = ' ';
+  out = put_number(out, size);
+  out = put(out, " \"");
+  out = put(out, taken.referer);
+  out = put(out, "\" \"");
+  out = put(out, taken.user_agent);
+  out = put(out, "\" ");
+  // Seconds with six decimals, made from whole microseconds: formatting a
+  // floating-point number cost a fifth of the record.
+  out = put_number(out, micros / 1000000);
+  *out++ = '.';
+  char fraction[6];
+  std::int64_t rest = micros % 1000000;
+  for (int i = 5; i >= 0; --i, rest /= 10) fraction[i] = static_cast<char>('0' + rest % 10);
+  out = put(out, {fraction, sizeof fraction});
+  dest.resize(at + static_cast<std::size_t>(out - begin));
 }
 
 void log_access(const Request &request, const AccessLogRequest &taken, unsigned status,
                 std::size_t size) {
-  // Seconds with six decimals, made from whole microseconds: formatting a
-  // floating-point number cost a fifth of the record.
   const auto micros = std::chrono::round<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - taken.started)
                           .count();
-  // The request line, "GET / HTTP/1.1", from its parts.
-  core::log_compiled(spdlog::level::info,
-                     FMT_COMPILE("{} \"{} {} {}\" {} {} \"{}\" \"{}\" {}.{:06}"),
-                     peer_text(request.peer.address()), request.method, request.target,
-                     transport::version_text(request.version), status, size, taken.referer,
-                     taken.user_agent, micros / 1000000, micros % 1000000);
+  core::log_written(spdlog::level::info, [&](spdlog::memory_buf_t &dest) {
+    write_access_text(dest, request, taken, status, size, std::max<std::int64_t>(micros, 0));
+  });
 }
 
 boost::asio::awaitable<Response> answer_with_access_log(Next next, Request &request) {
