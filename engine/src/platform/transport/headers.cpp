@@ -7,6 +7,14 @@ namespace {
 
 constexpr std::size_t kTypicalFields = 12;
 
+// A string made where it is wanted, from a copy of a view: a field's
+// strings are made in their place in the list, not made first and moved.
+struct CopyOf {
+  std::string_view text;
+  // Implicit: the list's element is initialized from it.
+  operator std::string() const { return std::string(text); }
+};
+
 }  // namespace
 
 bool same_name_bytes(const char *a, const char *b, std::size_t size) {
@@ -27,6 +35,11 @@ void Headers::add(std::string name, std::string value) {
   // of growing one by one.
   if (fields_.capacity() == 0) fields_.reserve(kTypicalFields);
   fields_.emplace_back(std::move(name), std::move(value));
+}
+
+void Headers::add_copies(std::string_view name, std::string_view value) {
+  if (fields_.capacity() == 0) fields_.reserve(kTypicalFields);
+  fields_.emplace_back(CopyOf{name}, CopyOf{value});
 }
 
 void Headers::set(std::string_view name, std::string value) {

@@ -28,6 +28,9 @@ class Headers {
 
   // Appends a field at the end, after any existing field of the same name.
   void add(std::string name, std::string value);
+  // The same with copies of `name` and `value`, made in their place in the
+  // list: for fields read from a message.
+  void add_copies(std::string_view name, std::string_view value);
 
   // Replaces every field of this name by one field holding `value`, at the
   // position of the first old occurrence (at the end when there was none).
