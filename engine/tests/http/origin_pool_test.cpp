@@ -74,29 +74,33 @@ TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
   EXPECT_EQ(pool.take("http://a:80", false), in_use);
 }
 
-// A connection going idle leaves its read buffer to the next one taken,
-// unless bytes wait in it.
-TEST(OriginPool, PassesTheReadBufferOfAnIdleConnectionOn) {
+// A connection that goes cold, past the warm idle ones, leaves its read
+// buffer to the next connection taken that has none, unless bytes wait in it.
+TEST(OriginPool, PassesTheReadBufferOfAColdConnectionOn) {
+  constexpr std::size_t kWarm = transport::OriginPool::kWarmIdle;
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());
   transport::OriginPoolLimits limits;
   limits.lifetime = 10s;
+  const auto give_back_warm = [&](const std::string &key) {
+    for (std::size_t i = 0; i < kWarm; ++i)
+      pool.give_back(std::make_shared<IdleConnection>(key), limits, loop.get_executor());
+  };
   const auto first = std::make_shared<IdleConnection>("http://a:80");
-  const auto second = std::make_shared<IdleConnection>("http://a:80");
   first->hold(4096);
-
   pool.give_back(first, limits, loop.get_executor());
-  pool.give_back(second, limits, loop.get_executor());
-  EXPECT_EQ(first->room(), 0u);
-  ASSERT_EQ(pool.take("http://a:80", false), second);
-  EXPECT_GE(second->room(), 4096u);
+  EXPECT_GE(first->room(), 4096u) << "warm: keeps its buffer";
+  give_back_warm("http://a:80");
+  EXPECT_EQ(first->room(), 0u) << "cold: gave it up";
+  const auto taken = pool.take("http://a:80", false);
+  ASSERT_NE(taken, first);
+  EXPECT_GE(std::static_pointer_cast<IdleConnection>(taken)->room(), 4096u);
 
   const auto unread = std::make_shared<IdleConnection>("http://b:80");
   unread->hold(4096, 10);
   pool.give_back(unread, limits, loop.get_executor());
+  give_back_warm("http://b:80");
   EXPECT_GE(unread->room(), 4096u);
-  ASSERT_EQ(pool.take("http://a:80", false), first);
-  EXPECT_EQ(first->room(), 0u);
 }
 
 TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
@@ -117,20 +121,27 @@ TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
   EXPECT_EQ(later->room(), 0u);
 }
 
-// A few idle connections keep their buffers for the requests that come next;
-// the ones past them let theirs go.
-TEST(OriginPool, IdleConnectionsPastTheSpareRoomsShedTheirBuffers) {
+// The idle connections given back last, taken first, keep their buffers; the
+// ones past them let theirs go.
+TEST(OriginPool, OnlyTheWarmIdleConnectionsKeepTheirBuffers) {
+  constexpr std::size_t kWarm = transport::OriginPool::kWarmIdle;
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());
   transport::OriginPoolLimits limits;
   limits.lifetime = 10s;
   std::vector<std::shared_ptr<IdleConnection>> idle;
-  for (int i = 0; i < 20; ++i) {
+  for (std::size_t i = 0; i < kWarm + 4; ++i) {
     idle.push_back(std::make_shared<IdleConnection>("http://a:80"));
     pool.give_back(idle.back(), limits, loop.get_executor());
   }
+  // The warm ones go out and come back, as the requests of a busy loop do.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::shared_ptr<transport::OriginConnection>> busy;
+    for (std::size_t i = 0; i < kWarm; ++i) busy.push_back(pool.take("http://a:80", false));
+    for (auto &connection : busy) pool.give_back(connection, limits, loop.get_executor());
+  }
   for (std::size_t i = 0; i < idle.size(); ++i) {
-    EXPECT_EQ(idle[i]->sheds, i < 16 ? 0 : 1) << "connection " << i;
+    EXPECT_EQ(idle[i]->sheds != 0, i < 4) << "connection " << i;
   }
 }
 

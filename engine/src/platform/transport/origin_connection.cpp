@@ -40,7 +40,7 @@ class StreamConnection final : public OriginConnection {
     // OpenSSL keeps its record buffers between the records of a busy origin
     // connection instead of asking malloc for 33 KiB each request;
     // shed_buffers lets them go when the connection waits on a client or
-    // sits idle past the pool's spare rooms. The limit of open connections
+    // sits idle past the pool's warm connections. The limit of open connections
     // per origin bounds what busy ones hold.
     if constexpr (std::is_same_v<Stream, TlsStream>) {
       SSL_clear_mode(stream_.native_handle(), SSL_MODE_RELEASE_BUFFERS);

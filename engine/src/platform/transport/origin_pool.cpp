@@ -10,9 +10,7 @@ namespace vesk::transport {
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
-// Read buffers kept for the connections taken next: enough for the requests
-// that finish and start together on one loop. As many idle connections keep
-// their TLS record buffers; the others let them go.
+// Read buffers of cold idle connections kept for the connections taken next.
 constexpr std::size_t kSpareRooms = 16;
 
 asio::execution_context::id OriginPool::id;
@@ -56,11 +54,6 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
 void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
                            const OriginPoolLimits &limits, const asio::any_io_executor &executor) {
   if (closed_ || limits.per_origin == 0 || limits.total == 0) return;
-  if (auto room = connection->give_up_read_room();
-      room.capacity() != 0 && spare_rooms_.size() < kSpareRooms) {
-    spare_rooms_.push_back(std::move(room));
-  }
-  if (idle_count_ >= kSpareRooms) connection->shed_buffers();
   connection->idle_until = Clock::now() + limits.lifetime;
   auto &connections = idle_[connection->origin_key];
   if (connections.size() >= limits.per_origin) {
@@ -72,8 +65,21 @@ void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
   if (const auto load = loads_.find(key); load != loads_.end()) load->second->wake_one();
   connections.push_back(std::move(connection));
   ++idle_count_;
+  // The connection that has just become the first past the warm ones waits
+  // longest for a request of all that still hold their buffers: it lets
+  // them go. The warm ones, taken next, keep theirs: freeing and making
+  // them again for each request cost more than the request's own parsing.
+  if (connections.size() > kWarmIdle) cool(*connections[connections.size() - 1 - kWarmIdle]);
   while (idle_count_ > limits.total) drop_oldest();
   arm_sweep(executor, until);
+}
+
+void OriginPool::cool(OriginConnection &connection) {
+  if (auto room = connection.give_up_read_room();
+      room.capacity() != 0 && spare_rooms_.size() < kSpareRooms) {
+    spare_rooms_.push_back(std::move(room));
+  }
+  connection.shed_buffers();
 }
 
 asio::awaitable<std::shared_ptr<OriginConnection>> OriginPool::wait_for_room(

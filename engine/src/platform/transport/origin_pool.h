@@ -93,7 +93,16 @@ class OriginPool final : public boost::asio::execution_context::service {
   // Idle HTTP/1.1 connections held now.
   std::size_t idle_count() const { return idle_count_; }
 
+  // How many of an origin's idle connections, the ones given back last and
+  // so taken first, keep their read and TLS record buffers; the others let
+  // them go (about 37 KiB each). Enough for the requests that finish and
+  // start together on one loop.
+  static constexpr std::size_t kWarmIdle = 32;
+
  private:
+  // Lets `connection`'s buffers go; its read buffer is kept for a
+  // connection taken later that has none.
+  void cool(OriginConnection &connection);
   void shutdown() override;
   void close_all();
   void drop_oldest();
