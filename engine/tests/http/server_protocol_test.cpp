@@ -2,9 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <fstream>
+#include <sstream>
 
 #include "echo_handler.h"
+#include "platform/transport/tls_stream.h"
 #include "process.h"
 #include "temp_dir.h"
 #include "test_server.h"
@@ -64,6 +69,48 @@ TEST_P(ServerProtocol, SendsALargeAnswerWhole) {
   const ProcessResult result = run_process(server.curl({c.curl_flag, server.url(c.tls, "/big")}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(result.out == big_answer_body()) << "received " << result.out.size() << " bytes";
+}
+
+// More keep-alive TLS connections on one worker than keep their record
+// buffers between requests: the ones that let theirs go serve the next
+// request whole all the same.
+TEST(ServerProtocol, ConnectionsPastTheWarmOnesServeTheirNextRequests) {
+  constexpr std::size_t kConnections = transport::TlsStream::kWarmConnections + 8;
+  const std::string body(3 * transport::TlsStream::kRecordData, 'w');
+  http::ServerOptions options = quick_server_options();
+  options.worker_threads = 1;
+  // Slow enough that every connection is open at once.
+  TestServer server(
+      [&body](http::Request &) -> boost::asio::awaitable<http::Response> {
+        boost::asio::steady_timer pause(co_await boost::asio::this_coro::executor,
+                                        std::chrono::milliseconds(300));
+        co_await pause.async_wait(boost::asio::use_awaitable);
+        co_return http::Response::text(200, body);
+      },
+      options);
+  std::vector<std::string> arguments = {"--http1.1",
+                                        "--parallel",
+                                        "--parallel-immediate",
+                                        "--parallel-max",
+                                        std::to_string(kConnections),
+                                        "-w",
+                                        "%{http_code} %{size_download} %{num_connects}\n"};
+  for (std::size_t i = 0; i < 2 * kConnections; ++i) {
+    arguments.insert(arguments.end(),
+                     {server.url(true, "/" + std::to_string(i)), "-o", "/dev/null"});
+  }
+  const ProcessResult result = run_process(server.curl(arguments));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::size_t answers = 0;
+  std::size_t connects = 0;
+  for (std::string status, size, connected; lines >> status >> size >> connected; ++answers) {
+    EXPECT_EQ(status + " " + size, "200 " + std::to_string(body.size()));
+    connects += std::stoul(connected);
+  }
+  EXPECT_EQ(answers, 2 * kConnections);
+  EXPECT_GT(connects, transport::TlsStream::kWarmConnections);
+  EXPECT_LT(connects, answers) << "the second requests went on connections already open";
 }
 
 TEST(ServerProtocol, Http2AuthorityReachesTheHandler) {

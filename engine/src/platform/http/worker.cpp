@@ -44,6 +44,7 @@ asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
                                 asio::ip::tcp::endpoint peer,
                                 std::shared_ptr<asio::ssl::context> tls) {
   TlsStream stream(std::move(socket), *tls);
+  stream.keep_buffers_while_warm();
   {
     Handshake handshake(stream);
     SessionRegistration registration(worker, handshake);

@@ -9,9 +9,11 @@
 #include <boost/beast/core/error.hpp>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/transport/coarse_clock.h"
+#include "platform/transport/warm_ring.h"
 
 namespace vesk::transport {
 namespace {
@@ -232,6 +234,19 @@ boost::system::error_code State::received(boost::system::error_code ec, std::siz
   return ec;
 }
 
+void State::warm_up() {
+  // The thread's warm connections (see TlsStream::keep_buffers_while_warm).
+  thread_local WarmRing<State, TlsStream::kWarmConnections> warm_ones;
+  if (const auto coldest = warm_ones.enter(weak_from_this())) coldest->cool();
+  warm = true;
+}
+
+void State::cool() {
+  warm = false;
+  // Refused, and nothing freed, while bytes wait in them.
+  (void)SSL_free_buffers(ssl);
+}
+
 bool State::must_wait_to_read() const {
   return drained && !receiving && !peer_ended && !inbox_holds_bytes() &&
          SSL_is_init_finished(ssl) && SSL_get_shutdown(ssl) == 0 && SSL_has_pending(ssl) == 0;
@@ -261,6 +276,11 @@ asio::ip::tcp::socket &TlsStream::socket() noexcept {
 
 const asio::ip::tcp::socket &TlsStream::socket() const noexcept {
   return state_->socket;
+}
+
+void TlsStream::keep_buffers_while_warm() {
+  SSL_clear_mode(state_->ssl, SSL_MODE_RELEASE_BUFFERS);
+  state_->keeps_buffers_while_warm = true;
 }
 
 void TlsStream::expires_after(Clock::duration timeout) {

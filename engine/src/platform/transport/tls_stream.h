@@ -63,6 +63,16 @@ class TlsStream {
   // Closes the connection at once; operations in flight end.
   void close();
 
+  // Keeps OpenSSL's record buffers between records instead of freeing them
+  // whenever they are empty, while the connection is warm: among the
+  // thread's kWarmConnections that last began to wait for bytes after
+  // holding none. The one that falls out of those lets them go (about
+  // 33 KiB). For a server's connections, which serve request after request:
+  // freeing and making the buffers again cost each request two large
+  // allocations.
+  void keep_buffers_while_warm();
+  static constexpr std::size_t kWarmConnections = 32;
+
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
   void expires_never();
@@ -151,6 +161,11 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   // so, took and gave back its record buffer.
   bool must_wait_to_read() const;
   void set_deadline(Clock::time_point deadline) { deadlines_.set(deadline); }
+  // Counts a read's wait as the connection's turn to be warm (see
+  // keep_buffers_while_warm); the thread's coldest warm one cools.
+  void warm_up();
+  // Lets OpenSSL's record buffers go, if no bytes wait in them.
+  void cool();
 
   boost::asio::ip::tcp::socket socket;
   SSL *ssl = nullptr;
@@ -171,6 +186,9 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   bool peer_ended = false;
   // A receive into the inbox is under way: the socket's next bytes are its.
   bool receiving = false;
+  // The connection keeps its buffers while warm, and is warm now.
+  bool keeps_buffers_while_warm = false;
+  bool warm = false;
 
  private:
   SocketDeadlines<State> deadlines_;
@@ -255,6 +273,7 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
       return;
     }
     if (way == Direction::read) {
+      if (keeps_buffers_while_warm && !warm) warm_up();
       // Only a read receives into the inbox: one read is in flight at most.
       if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
       receiving = true;
