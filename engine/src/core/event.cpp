@@ -35,14 +35,15 @@ void send_msg_to_ui(int32_t kind, std::string_view message) noexcept {
   try {
     char kind_text[12];
     const auto kind_end = std::to_chars(std::begin(kind_text), std::end(kind_text), kind).ptr;
-    console_line(
-        {"send_msg_to_ui:", std::string_view(kind_text, kind_end - kind_text), ",", message});
+    const std::string_view kind_part(kind_text, static_cast<std::size_t>(kind_end - kind_text));
     auto &stream = event_stream();
     std::shared_lock lock(stream.mutex);
     if (stream.sink) {
+      console_line({"send_msg_to_ui:", kind_part, ",", message});
       stream.sink->add(kind, message);
     } else {
-      console_line("Event stream not initialized");
+      // Both lines in one write: every answer posts an event.
+      console_line({"send_msg_to_ui:", kind_part, ",", message, "\nEvent stream not initialized"});
     }
   } catch (...) {
     // Out of memory while formatting: the event is lost, the poster goes on.
