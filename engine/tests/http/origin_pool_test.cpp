@@ -74,31 +74,46 @@ TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
   EXPECT_EQ(pool.take("http://a:80", false), in_use);
 }
 
+// A loop's pool whose idle connections live long, for the tests of which of
+// them keep their buffers.
+class WarmIdlePool : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kWarm = transport::OriginPool::kWarmIdle;
+
+  WarmIdlePool() { limits_.lifetime = 10s; }
+
+  void give_back(std::shared_ptr<transport::OriginConnection> connection) {
+    pool_.give_back(std::move(connection), limits_, loop_.get_executor());
+  }
+  std::shared_ptr<transport::OriginConnection> take(const std::string &key) {
+    return pool_.take(key, false);
+  }
+
+ private:
+  boost::asio::io_context loop_;
+  transport::OriginPool &pool_ = transport::OriginPool::of(loop_.get_executor());
+  transport::OriginPoolLimits limits_;
+};
+
 // A connection that goes cold, past the warm idle ones, leaves its read
 // buffer to the next connection taken that has none, unless bytes wait in it.
-TEST(OriginPool, PassesTheReadBufferOfAColdConnectionOn) {
-  constexpr std::size_t kWarm = transport::OriginPool::kWarmIdle;
-  boost::asio::io_context loop;
-  auto &pool = transport::OriginPool::of(loop.get_executor());
-  transport::OriginPoolLimits limits;
-  limits.lifetime = 10s;
+TEST_F(WarmIdlePool, PassesTheReadBufferOfAColdConnectionOn) {
   const auto give_back_warm = [&](const std::string &key) {
-    for (std::size_t i = 0; i < kWarm; ++i)
-      pool.give_back(std::make_shared<IdleConnection>(key), limits, loop.get_executor());
+    for (std::size_t i = 0; i < kWarm; ++i) give_back(std::make_shared<IdleConnection>(key));
   };
   const auto first = std::make_shared<IdleConnection>("http://a:80");
   first->hold(4096);
-  pool.give_back(first, limits, loop.get_executor());
+  give_back(first);
   EXPECT_GE(first->room(), 4096u) << "warm: keeps its buffer";
   give_back_warm("http://a:80");
   EXPECT_EQ(first->room(), 0u) << "cold: gave it up";
-  const auto taken = pool.take("http://a:80", false);
+  const auto taken = take("http://a:80");
   ASSERT_NE(taken, first);
   EXPECT_GE(std::static_pointer_cast<IdleConnection>(taken)->room(), 4096u);
 
   const auto unread = std::make_shared<IdleConnection>("http://b:80");
   unread->hold(4096, 10);
-  pool.give_back(unread, limits, loop.get_executor());
+  give_back(unread);
   give_back_warm("http://b:80");
   EXPECT_GE(unread->room(), 4096u);
 }
@@ -123,22 +138,17 @@ TEST(OriginPool, LetsTheReadBuffersGoWithTheLastIdleConnection) {
 
 // The idle connections given back last, taken first, keep their buffers; the
 // ones past them let theirs go.
-TEST(OriginPool, OnlyTheWarmIdleConnectionsKeepTheirBuffers) {
-  constexpr std::size_t kWarm = transport::OriginPool::kWarmIdle;
-  boost::asio::io_context loop;
-  auto &pool = transport::OriginPool::of(loop.get_executor());
-  transport::OriginPoolLimits limits;
-  limits.lifetime = 10s;
+TEST_F(WarmIdlePool, OnlyTheWarmIdleConnectionsKeepTheirBuffers) {
   std::vector<std::shared_ptr<IdleConnection>> idle;
   for (std::size_t i = 0; i < kWarm + 4; ++i) {
     idle.push_back(std::make_shared<IdleConnection>("http://a:80"));
-    pool.give_back(idle.back(), limits, loop.get_executor());
+    give_back(idle.back());
   }
   // The warm ones go out and come back, as the requests of a busy loop do.
   for (int round = 0; round < 3; ++round) {
     std::vector<std::shared_ptr<transport::OriginConnection>> busy;
-    for (std::size_t i = 0; i < kWarm; ++i) busy.push_back(pool.take("http://a:80", false));
-    for (auto &connection : busy) pool.give_back(connection, limits, loop.get_executor());
+    for (std::size_t i = 0; i < kWarm; ++i) busy.push_back(take("http://a:80"));
+    for (auto &connection : busy) give_back(connection);
   }
   for (std::size_t i = 0; i < idle.size(); ++i) {
     EXPECT_EQ(idle[i]->sheds != 0, i < 4) << "connection " << i;

@@ -51,13 +51,13 @@ struct OriginPoolLimits {
 // per origin, and the HTTP/2 sessions. As a service of that loop it ends
 // with it, so no connection outlives the loop its socket belongs to or
 // crosses threads. Idle connections are swept at their lifetime's end, and
-// capped per origin and in total. A connection going idle leaves its read
-// buffer to the next one taken, up to a few buffers: under load, a request
-// then reads into memory already held instead of asking for it anew. They
-// go when no idle connection is left. As many idle connections keep their
-// TLS record buffers; the ones past them let theirs go. It also counts the HTTP/1.1
-// connections open to each origin, so that a request waits for one of them
-// rather than open one past the limit. One event loop, no locks.
+// capped per origin and in total. The idle connections given back last keep
+// their read and TLS record buffers (see kWarmIdle); one that goes past them
+// lets them go, and its read buffer is kept, up to a few, for a connection
+// taken later that has none. The kept ones go when no idle connection is
+// left. It also counts the HTTP/1.1 connections open to each origin, so that
+// a request waits for one of them rather than open one past the limit. One
+// event loop, no locks.
 class OriginPool final : public boost::asio::execution_context::service {
  public:
   using key_type = OriginPool;

@@ -34,8 +34,8 @@ struct TlsStep {
 // writes the socket itself. Asio's TLS stream passes every byte through two
 // buffers of its own and a BIO pair, about 70 KiB held for the connection's
 // whole life; here a connection holds OpenSSL's record buffers only while
-// bytes wait in them, and received bytes are decrypted straight from the
-// socket's read.
+// bytes wait in them (or, if it keeps them while warm, while it is warm),
+// and received bytes are decrypted straight from the socket's read.
 //
 // A read that has to wait for the socket waits in a receive of Asio's into a
 // small inbox of the connection, which OpenSSL then reads first: Asio
