@@ -24,15 +24,26 @@ std::string_view string_of(const vesk_value *value) {
   return value != nullptr && value->type == VESK_STRING ? value->value.as_string : "";
 }
 
-// "[kind] text" on standard output, under stdio's lock so the line stays
-// whole: printf's reading of its format cost more than the rest of posting.
+// "[kind] text" on standard output in one piece, so the line stays whole:
+// printf's reading of its format cost more than the rest of posting. A
+// line that fits is made on the stack and written with one call.
 void print_event(int64_t kind, std::string_view text) {
-  char number[24];
-  const auto end = std::to_chars(std::begin(number), std::end(number), kind).ptr;
+  char line[256];
+  char *at = line;
+  *at++ = '[';
+  at = std::to_chars(at, at + 20, kind).ptr;
+  *at++ = ']';
+  *at++ = ' ';
+  const std::size_t head = static_cast<std::size_t>(at - line);
+  if (text.size() < sizeof line - head) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(at - line), stdout);
+    return;
+  }
   flockfile(stdout);
-  fputc_unlocked('[', stdout);
-  fwrite_unlocked(number, 1, static_cast<std::size_t>(end - number), stdout);
-  fwrite_unlocked("] ", 1, 2, stdout);
+  fwrite_unlocked(line, 1, head, stdout);
   fwrite_unlocked(text.data(), 1, text.size(), stdout);
   fputc_unlocked('\n', stdout);
   funlockfile(stdout);

@@ -192,6 +192,10 @@ TEST_F(VelkorEngineCli, ASecondCtrlCStopsAtOnce) {
   const auto at = started.find("Server started:");
   ASSERT_NE(at, std::string::npos) << started;
   const int http_port = std::stoi(started.substr(at + 15));
+  // Events reach the terminal as "[kind] text" lines.
+  EXPECT_NE(serve.read_until("\n[1] Server started:", std::chrono::seconds(10))
+                .find("\n[1] Server started:" + std::to_string(http_port) + ","),
+            std::string::npos);
 
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

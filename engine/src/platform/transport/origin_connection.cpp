@@ -239,11 +239,15 @@ void OriginConnection::adopt_read_room(beast::flat_buffer room) {
 
 boost::system::error_code OriginConnection::take_buffered_body(ResponseParser &parser,
                                                                std::string &body) {
-  body.assign(*parser.content_length_remaining(), '\0');
+  // Copied once, with no zeroed room first: the parser then takes the
+  // bytes where they already lie.
+  const auto buffered = buffer_.data();
+  body.assign(static_cast<const char *>(buffered.data()),
+              static_cast<std::size_t>(*parser.content_length_remaining()));
   parser.body_data = body.data();
   parser.body_room = body.size();
   boost::system::error_code ec;
-  buffer_.consume(parser.put(buffer_.data(), ec));
+  buffer_.consume(parser.put(asio::const_buffer(body.data(), body.size()), ec));
   parser.body_data = nullptr;
   if (!ec && !parser.is_done()) ec = beast::http::error::partial_message;
   return ec;
