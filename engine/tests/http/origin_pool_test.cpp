@@ -20,7 +20,8 @@ class IdleConnection final : public transport::OriginConnection {
  public:
   explicit IdleConnection(std::string key) { origin_key = std::move(key); }
 
-  boost::asio::awaitable<boost::system::error_code> write(std::string_view) override {
+  bool start_write(std::string_view, boost::system::error_code &) override { return true; }
+  boost::asio::awaitable<boost::system::error_code> finish_write() override {
     co_return boost::system::error_code();
   }
   boost::asio::awaitable<boost::system::error_code> read_header(transport::ResponseParser &,

@@ -238,8 +238,13 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   const std::array<asio::const_buffer, 2> message{
       asio::buffer(head), send_body ? asio::buffer(response.body) : asio::const_buffer()};
   tcp.expires_after(options.deadlines.body_write);
-  if (co_await transport::write_all(stream_, message)) co_return false;
-  co_return keep_alive;
+  // Most answers go at once, with no coroutine of the write's own.
+  answer_write_.emplace(stream_, message);
+  error = answer_write_->error();
+  // (An if, not a conditional expression: GCC 12 runs a co_await in one
+  // even when the condition picks the other side.)
+  if (!answer_write_->done()) error = co_await answer_write_->finish();
+  co_return !error && keep_alive;
 }
 
 template <class Stream>

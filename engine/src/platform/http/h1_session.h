@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "platform/http/worker.h"
 #include "platform/transport/body_source.h"
 #include "platform/transport/request_parser.h"
+#include "platform/transport/write_all.h"
 
 namespace vesk::http {
 
@@ -52,6 +55,10 @@ class H1Session final : public Session, public std::enable_shared_from_this<H1Se
   bool tls_;
   boost::beast::flat_buffer buffer_;
   std::optional<transport::RequestParser> parser_;
+  // The answer being written: held here, not in the coroutine's frame, so
+  // that the frame stays small enough for Asio to recycle.
+  std::optional<transport::WriteAtOnce<Stream, std::array<boost::asio::const_buffer, 2>>>
+      answer_write_;
 
   std::uint64_t request_number_ = 0;
   bool body_open_ = false;  // the current request's body may be read

@@ -124,7 +124,9 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
       pending += chunk.data;
     }
     connection.expires_after(deadlines.upstream_body);
-    exchange.error = co_await connection.write(pending);
+    if (!connection.start_write(pending, exchange.error)) {
+      exchange.error = co_await connection.finish_write();
+    }
     if (exchange.error) co_return exchange;
     pending.clear();
     chunk = co_await request.body->read();
@@ -137,7 +139,9 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
   if (framing == Framing::chunked) pending += kLastChunk;
   if (!pending.empty()) {
     connection.expires_after(deadlines.upstream_body);
-    exchange.error = co_await connection.write(pending);
+    if (!connection.start_write(pending, exchange.error)) {
+      exchange.error = co_await connection.finish_write();
+    }
   }
   co_return exchange;
 }

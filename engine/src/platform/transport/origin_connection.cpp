@@ -10,6 +10,7 @@
 #include <boost/beast/http/error.hpp>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "platform/transport/write_all.h"
@@ -47,10 +48,13 @@ class StreamConnection final : public OriginConnection {
     }
   }
 
-  // The write's own coroutine, without one of this call's around it.
-  asio::awaitable<boost::system::error_code> write(std::string_view bytes) override {
-    return write_all(stream_, asio::buffer(bytes));
+  bool start_write(std::string_view bytes, boost::system::error_code &error) override {
+    write_.emplace(stream_, asio::buffer(bytes));
+    error = write_->error();
+    return write_->done();
   }
+
+  asio::awaitable<boost::system::error_code> finish_write() override { return write_->finish(); }
 
   // Parses what the buffer holds and reads until the head is whole. Most
   // heads come in one read.
@@ -216,6 +220,8 @@ class StreamConnection final : public OriginConnection {
   }
 
   Stream stream_;
+  // The request being written, begun by start_write.
+  std::optional<WriteAtOnce<Stream, asio::const_buffer>> write_;
   bool record_by_record_ = false;
   // The size of the last whole record a body read took.
   std::size_t last_record_ = TlsStream::kRecordData;

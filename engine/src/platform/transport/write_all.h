@@ -37,44 +37,80 @@ std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
   return gathered;
 }
 
-// Writes `buffers` whole. The bytes are first offered to the connection at
-// once: small answers and requests nearly always fit, and a write that
+// write_all in two halves, for a caller that skips a coroutine when the
+// first one is all it takes. The constructor offers the bytes to the stream
+// at once: small answers and requests nearly always fit, and a write that
 // completes there skips a round through the event loop. On a plain TCP
 // stream that is the socket; on TLS, OpenSSL and then the socket, for what
-// fits one record (gathered, as the stream's own write gathers it). What
-// the socket does not take goes through the loop, under the stream's
-// timeout. `buffers` is held by value: the bytes must outlive the write,
-// the buffer sequence need not.
+// fits one record (gathered, as the stream's own write gathers it). When
+// bytes are left (`done()` false), finish() sends them through the loop,
+// under the stream's timeout. The bytes must outlive the write, the buffer
+// sequence need not. Neither copied nor moved: OpenSSL goes on with the
+// rest of a write at the address it was first shown.
 template <class Stream, class Buffers>
-boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream, Buffers buffers) {
-  constexpr auto kUseTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
-  if constexpr (std::is_same_v<Stream, TlsStream>) {
-    if (boost::asio::buffer_size(buffers) <= TlsStream::kRecordData) {
-      std::string gathered;
-      std::string_view bytes = contiguous(buffers, gathered);
-      std::size_t written = 0;
-      const TlsStep step = stream.write_now(bytes, written);
-      if (step.error || step.done) co_return step.error;
-      bytes.remove_prefix(written);
+class WriteAtOnce {
+ public:
+  WriteAtOnce(Stream &stream, const Buffers &buffers) : stream_(stream), rest_(buffers) {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      if (boost::asio::buffer_size(buffers) <= TlsStream::kRecordData) {
+        one_record_ = true;
+        record_rest_ = contiguous(buffers, gathered_);
+        std::size_t written = 0;
+        const TlsStep step = stream.write_now(record_rest_, written);
+        done_ = step.error || step.done;
+        error_ = step.error;
+        record_rest_.remove_prefix(written);
+      }
+    }
+    if constexpr (std::is_same_v<Stream, PlainStream>) {
+      auto &socket = stream.socket();
+      if (!socket.non_blocking()) socket.non_blocking(true, error_);
+      if (!error_) {
+        const std::size_t written = socket.write_some(buffers, error_);
+        if (!error_) rest_.consume(written);
+      }
+      if (error_ == boost::asio::error::would_block) error_ = {};
+      done_ = error_ || boost::asio::buffer_size(rest_) == 0;
+    }
+  }
+  WriteAtOnce(const WriteAtOnce &) = delete;
+  WriteAtOnce &operator=(const WriteAtOnce &) = delete;
+
+  bool done() const { return done_; }
+  // Why the write failed at once, when it is done.
+  const boost::system::error_code &error() const { return error_; }
+
+  // Sends what was left; once, when not done().
+  boost::asio::awaitable<boost::system::error_code> finish() {
+    constexpr auto kUseTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
+    if (one_record_) {
       auto [error, ignored] =
-          co_await stream.async_write_some(boost::asio::buffer(bytes), kUseTuple);
+          co_await stream_.async_write_some(boost::asio::buffer(record_rest_), kUseTuple);
       co_return error;
     }
+    auto [error, written] = co_await boost::asio::async_write(stream_, rest_, kUseTuple);
+    co_return error;
   }
-  boost::beast::buffers_suffix<Buffers> rest(buffers);
-  if constexpr (std::is_same_v<Stream, PlainStream>) {
-    auto &socket = stream.socket();
-    boost::system::error_code error;
-    if (!socket.non_blocking()) socket.non_blocking(true, error);
-    if (!error) {
-      const std::size_t written = socket.write_some(buffers, error);
-      if (!error) rest.consume(written);
-    }
-    if (error && error != boost::asio::error::would_block) co_return error;
-    if (boost::asio::buffer_size(rest) == 0) co_return boost::system::error_code();
-  }
-  auto [error, written] = co_await boost::asio::async_write(stream, rest, kUseTuple);
-  co_return error;
+
+ private:
+  Stream &stream_;
+  boost::beast::buffers_suffix<Buffers> rest_;
+  // A TLS write of one record: its bytes in one piece, and what OpenSSL has
+  // not taken of them yet.
+  bool one_record_ = false;
+  std::string gathered_;
+  std::string_view record_rest_;
+  bool done_ = false;
+  boost::system::error_code error_;
+};
+
+// Writes `buffers` whole (see WriteAtOnce). `buffers` is held by value: the
+// bytes must outlive the write, the buffer sequence need not.
+template <class Stream, class Buffers>
+boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream, Buffers buffers) {
+  WriteAtOnce<Stream, Buffers> write(stream, buffers);
+  if (write.done()) co_return write.error();
+  co_return co_await write.finish();
 }
 
 }  // namespace vesk::transport
