@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,23 @@ class IdleConnection final : public transport::OriginConnection {
 
 // An origin whose idle connections are all in use keeps its place in the
 // pool; capping the pool passes over it instead of reading from it.
+// Each loop has a pool of its own, also a loop made where an earlier one
+// was (a thread remembers the pool it found last).
+TEST(OriginPool, ALoopMadeWhereAnotherWasGetsItsOwnPool) {
+  std::optional<boost::asio::io_context> loop;
+  // Taken from the heap each time a pool goes, so that the next pool is
+  // made elsewhere.
+  std::vector<std::unique_ptr<char[]>> where_pools_were;
+  for (int i = 0; i < 3; ++i) {
+    loop.emplace();
+    transport::OriginPool &pool = transport::OriginPool::of(loop->get_executor());
+    EXPECT_EQ(&pool, &boost::asio::use_service<transport::OriginPool>(*loop));
+    EXPECT_EQ(&transport::OriginPool::of(loop->get_executor()), &pool);
+    loop.reset();
+    where_pools_were.emplace_back(new char[sizeof(transport::OriginPool)]);
+  }
+}
+
 TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());

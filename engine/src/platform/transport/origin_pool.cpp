@@ -1,5 +1,6 @@
 #include "platform/transport/origin_pool.h"
 
+#include <atomic>
 #include <boost/asio/execution/context.hpp>
 #include <boost/asio/query.hpp>
 
@@ -15,11 +16,40 @@ constexpr std::size_t kSpareRooms = 16;
 
 asio::execution_context::id OriginPool::id;
 
+namespace {
+
+// Moves on as each pool goes, which tells a thread that the pool it found
+// last may have gone with its loop.
+std::atomic<std::uint64_t> &pools_gone() {
+  static std::atomic<std::uint64_t> gone{0};
+  return gone;
+}
+
+}  // namespace
+
 OriginPool::OriginPool(asio::execution_context &context)
     : asio::execution_context::service(context) {}
 
+OriginPool::~OriginPool() {
+  pools_gone().fetch_add(1, std::memory_order_release);
+}
+
 OriginPool &OriginPool::of(const asio::any_io_executor &executor) {
-  return asio::use_service<OriginPool>(asio::query(executor, asio::execution::context));
+  asio::execution_context &context = asio::query(executor, asio::execution::context);
+  // Every request asks for its loop's pool, and a worker's thread runs one
+  // loop: the pool it found last, unless a pool has gone since (a loop at
+  // the same address may be another one). Asio's lookup takes a lock.
+  struct Found {
+    asio::execution_context *context = nullptr;
+    OriginPool *pool = nullptr;
+    std::uint64_t gone = 0;
+  };
+  thread_local Found last;
+  const std::uint64_t gone = pools_gone().load(std::memory_order_acquire);
+  if (last.context == &context && last.gone == gone) return *last.pool;
+  OriginPool &pool = asio::use_service<OriginPool>(context);
+  last = {&context, &pool, gone};
+  return pool;
 }
 
 void OriginPool::close_all_of(asio::execution_context &context) {

@@ -64,6 +64,7 @@ class OriginPool final : public boost::asio::execution_context::service {
   static boost::asio::execution_context::id id;
 
   explicit OriginPool(boost::asio::execution_context &context);
+  ~OriginPool() override;
 
   // The pool of the event loop `executor` runs on.
   static OriginPool &of(const boost::asio::any_io_executor &executor);
