@@ -146,20 +146,18 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
   co_return exchange;
 }
 
-// Reads answer heads until a final one (1xx answers other than 101 are
-// dropped: the caller gets only the final answer).
-asio::awaitable<boost::system::error_code> read_final_head(OriginConnection &connection,
-                                                           std::unique_ptr<ResponseParser> &parser,
-                                                           bool head_request, std::size_t room) {
-  for (;;) {
-    parser = std::make_unique<ResponseParser>();
-    parser->header_limit(kHeaderLimit);
-    if (head_request) parser->skip(true);
-    const auto ec = co_await connection.read_header(*parser, room);
-    if (ec) co_return ec;
-    const unsigned status = parser->status;
-    if (status < 100 || status >= 200 || status == 101) co_return ec;
-  }
+// A parser for the next answer head.
+std::unique_ptr<ResponseParser> head_parser(bool head_request) {
+  auto parser = std::make_unique<ResponseParser>();
+  parser->header_limit(kHeaderLimit);
+  if (head_request) parser->skip(true);
+  return parser;
+}
+
+// Whether an answer is the final one: 1xx answers other than 101 are
+// dropped, and the caller gets only the final answer.
+bool is_final(const ResponseParser &parser) {
+  return parser.status < 100 || parser.status >= 200 || parser.status == 101;
 }
 
 OriginAnswer failure(std::string error, boost::system::error_code code) {
@@ -303,9 +301,13 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
     auto exchange = co_await write_request(*connection, request, *address, deadlines);
     std::unique_ptr<ResponseParser> parser;
     if (!exchange.error) {
+      // Answer heads until the final one, read here rather than in a
+      // coroutine of their own.
       connection->expires_after(deadlines.upstream_answer_head);
-      exchange.error = co_await read_final_head(*connection, parser, request.method == "HEAD",
-                                                request.largest_body_piece);
+      do {
+        parser = head_parser(request.method == "HEAD");
+        exchange.error = co_await connection->read_header(*parser, request.largest_body_piece);
+      } while (!exchange.error && !is_final(*parser));
     }
     if (exchange.error) {
       // A kept-alive connection the origin closed meanwhile: once more on a
