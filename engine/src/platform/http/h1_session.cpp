@@ -241,8 +241,8 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   // Most answers go at once, with no coroutine of the write's own.
   answer_write_.emplace(stream_, message);
   error = answer_write_->error();
-  // (An if, not a conditional expression: GCC 12 runs a co_await in one
-  // even when the condition picks the other side.)
+  // (An if, not a conditional expression: GCC 12 may run a co_await in
+  // one even when the condition picks the other side.)
   if (!answer_write_->done()) error = co_await answer_write_->finish();
   co_return !error && keep_alive;
 }
