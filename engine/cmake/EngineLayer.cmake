@@ -13,10 +13,13 @@ function(vesk_engine_layer target)
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  # Each thread keeps up to 16 freed blocks of a kind (coroutine frames,
+  # handlers, operations) for the next ones: with two dozen requests in
+  # flight on a worker, 8 left 2.7 blocks a request to malloc, 16 leaves 0.75.
   target_compile_definitions(${target} PUBLIC
     BOOST_ASIO_NO_DEPRECATED
     BOOST_ASIO_DISABLE_BOOST_COROUTINE
-    BOOST_ASIO_RECYCLING_ALLOCATOR_CACHE_SIZE=8)
+    BOOST_ASIO_RECYCLING_ALLOCATOR_CACHE_SIZE=16)
   set(root "${CMAKE_BINARY_DIR}/engine/layers/${target}")
   foreach(directory IN LISTS LAYER_DIRECTORIES)
     get_filename_component(parent "${root}/${directory}" DIRECTORY)
