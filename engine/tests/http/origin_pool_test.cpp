@@ -22,8 +22,8 @@ class IdleConnection final : public transport::OriginConnection {
   explicit IdleConnection(std::string key) { origin_key = std::move(key); }
 
   bool start_write(std::string_view, boost::system::error_code &) override { return true; }
-  boost::asio::awaitable<boost::system::error_code> finish_write() override {
-    co_return boost::system::error_code();
+  boost::asio::awaitable<transport::WriteResult> finish_write() override {
+    co_return transport::WriteResult();
   }
   boost::asio::awaitable<boost::system::error_code> read_header(transport::ResponseParser &,
                                                                 std::size_t) override {

@@ -243,7 +243,7 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   error = answer_write_->error();
   // (An if, not a conditional expression: GCC 12 may run a co_await in
   // one even when the condition picks the other side.)
-  if (!answer_write_->done()) error = co_await answer_write_->finish();
+  if (!answer_write_->done()) error = std::get<0>(co_await answer_write_->finish());
   co_return !error && keep_alive;
 }
 

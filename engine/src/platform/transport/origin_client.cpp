@@ -125,7 +125,7 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
     }
     connection.expires_after(deadlines.upstream_body);
     if (!connection.start_write(pending, exchange.error)) {
-      exchange.error = co_await connection.finish_write();
+      exchange.error = std::get<0>(co_await connection.finish_write());
     }
     if (exchange.error) co_return exchange;
     pending.clear();
@@ -140,7 +140,7 @@ asio::awaitable<Exchange> write_request(OriginConnection &connection, const Orig
   if (!pending.empty()) {
     connection.expires_after(deadlines.upstream_body);
     if (!connection.start_write(pending, exchange.error)) {
-      exchange.error = co_await connection.finish_write();
+      exchange.error = std::get<0>(co_await connection.finish_write());
     }
   }
   co_return exchange;

@@ -54,7 +54,7 @@ class StreamConnection final : public OriginConnection {
     return write_->done();
   }
 
-  asio::awaitable<boost::system::error_code> finish_write() override { return write_->finish(); }
+  asio::awaitable<WriteResult> finish_write() override { return write_->finish(); }
 
   // Parses what the buffer holds and reads until the head is whole. Most
   // heads come in one read.

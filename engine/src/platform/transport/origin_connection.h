@@ -10,6 +10,7 @@
 #include "platform/transport/origin_load.h"
 #include "platform/transport/response_parser.h"
 #include "platform/transport/stream_types.h"
+#include "platform/transport/write_all.h"
 
 namespace vesk::transport {
 
@@ -21,10 +22,11 @@ class OriginConnection {
 
   // Sends `bytes` in the two halves of a WriteAtOnce: start_write offers
   // them at once and is true when that was all it took (with `error` set
-  // when the write failed); otherwise finish_write sends the rest. The bytes
-  // stay where they are until the write is done.
+  // when the write failed); otherwise finish_write sends the rest (its
+  // error first, as WriteAtOnce::finish). The bytes stay where they are
+  // until the write is done.
   virtual bool start_write(std::string_view bytes, boost::system::error_code &error) = 0;
-  virtual boost::asio::awaitable<boost::system::error_code> finish_write() = 0;
+  virtual boost::asio::awaitable<WriteResult> finish_write() = 0;
   // The reads take up to about `room` bytes at once (at least the room an
   // answer's head needs): what follows a head is the start of its body.
   virtual boost::asio::awaitable<boost::system::error_code> read_header(ResponseParser &parser,

@@ -8,6 +8,7 @@
 #include <boost/beast/core/buffers_suffix.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 #include "platform/transport/stream_types.h"
@@ -47,6 +48,9 @@ std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
 // under the stream's timeout. The bytes must outlive the write, the buffer
 // sequence need not. Neither copied nor moved: OpenSSL goes on with the
 // rest of a write at the address it was first shown.
+// What a write operation ends with: its error and the bytes it sent.
+using WriteResult = std::tuple<boost::system::error_code, std::size_t>;
+
 template <class Stream, class Buffers>
 class WriteAtOnce {
  public:
@@ -80,16 +84,13 @@ class WriteAtOnce {
   // Why the write failed at once, when it is done.
   const boost::system::error_code &error() const { return error_; }
 
-  // Sends what was left; once, when not done().
-  boost::asio::awaitable<boost::system::error_code> finish() {
+  // Sends what was left; once, when not done(). The stream's own write
+  // operation, with no coroutine of this call's around it: the error comes
+  // first, then the bytes the operation sent.
+  boost::asio::awaitable<WriteResult> finish() {
     constexpr auto kUseTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
-    if (one_record_) {
-      auto [error, ignored] =
-          co_await stream_.async_write_some(boost::asio::buffer(record_rest_), kUseTuple);
-      co_return error;
-    }
-    auto [error, written] = co_await boost::asio::async_write(stream_, rest_, kUseTuple);
-    co_return error;
+    if (one_record_) return stream_.async_write_some(boost::asio::buffer(record_rest_), kUseTuple);
+    return boost::asio::async_write(stream_, rest_, kUseTuple);
   }
 
  private:
@@ -110,7 +111,8 @@ template <class Stream, class Buffers>
 boost::asio::awaitable<boost::system::error_code> write_all(Stream &stream, Buffers buffers) {
   WriteAtOnce<Stream, Buffers> write(stream, buffers);
   if (write.done()) co_return write.error();
-  co_return co_await write.finish();
+  const auto [error, written] = co_await write.finish();
+  co_return error;
 }
 
 }  // namespace vesk::transport
