@@ -13,9 +13,18 @@ function(vesk_engine_layer target)
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  # The library is loaded with dlopen, so its thread-locals (Asio's frame
+  # cache, the log's per-thread records) are reached through the dynamic
+  # model. TLS descriptors make each reach a short call that keeps every
+  # register, where __tls_get_addr is a full call: 400 fewer instructions a
+  # request on the plain row. AArch64 uses descriptors by default.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_compile_options(${target} PRIVATE -mtls-dialect=gnu2)
+  endif()
   # Each thread keeps up to 16 freed blocks of a kind (coroutine frames,
-  # handlers, operations) for the next ones: with two dozen requests in
-  # flight on a worker, 8 left 2.7 blocks a request to malloc, 16 leaves 0.75.
+  # handlers, operations) for the next ones. On 10 connections, 8 left 2.7
+  # blocks a request to malloc and 16 leave 0.75; on 50, 16 leave 3.6 and 32
+  # leave 2.5, but the longer scan of the slots costs what that saves.
   target_compile_definitions(${target} PUBLIC
     BOOST_ASIO_NO_DEPRECATED
     BOOST_ASIO_DISABLE_BOOST_COROUTINE
