@@ -6,6 +6,11 @@
 # from a directory of its own in the build tree that links only the layer's
 # DIRECTORIES (paths under engine/src), so an include of a higher or sibling
 # layer fails to build.
+include(CheckCXXCompilerFlag)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  check_cxx_compiler_flag(-mtls-dialect=gnu2 VESK_TLS_DESCRIPTORS)
+endif()
+
 function(vesk_engine_layer target)
   cmake_parse_arguments(LAYER "" "" "DIRECTORIES;SOURCES;DEPENDS" ${ARGN})
   add_library(${target} STATIC ${LAYER_SOURCES})
@@ -18,7 +23,7 @@ function(vesk_engine_layer target)
   # model. TLS descriptors make each reach a short call that keeps every
   # register, where __tls_get_addr is a full call: 400 fewer instructions a
   # request on the plain row. AArch64 uses descriptors by default.
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  if(VESK_TLS_DESCRIPTORS)
     target_compile_options(${target} PRIVATE -mtls-dialect=gnu2)
   endif()
   # Each thread keeps up to 16 freed blocks of a kind (coroutine frames,
