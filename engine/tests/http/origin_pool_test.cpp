@@ -50,8 +50,6 @@ class IdleConnection final : public transport::OriginConnection {
   std::size_t room() const { return buffer_.capacity(); }
 };
 
-// An origin whose idle connections are all in use keeps its place in the
-// pool; capping the pool passes over it instead of reading from it.
 // Each loop has a pool of its own, also a loop made where an earlier one
 // was (a thread remembers the pool it found last).
 TEST(OriginPool, ALoopMadeWhereAnotherWasGetsItsOwnPool) {
@@ -69,6 +67,8 @@ TEST(OriginPool, ALoopMadeWhereAnotherWasGetsItsOwnPool) {
   }
 }
 
+// An origin whose idle connections are all in use keeps its place in the
+// pool; capping the pool passes over it instead of reading from it.
 TEST(OriginPool, CapsTheTotalPastAnOriginWithNoIdleConnection) {
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());

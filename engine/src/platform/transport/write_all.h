@@ -38,6 +38,9 @@ std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
   return gathered;
 }
 
+// What a write operation ends with: its error and the bytes it sent.
+using WriteResult = std::tuple<boost::system::error_code, std::size_t>;
+
 // write_all in two halves, for a caller that skips a coroutine when the
 // first one is all it takes. The constructor offers the bytes to the stream
 // at once: small answers and requests nearly always fit, and a write that
@@ -48,9 +51,6 @@ std::string_view contiguous(const Buffers &buffers, std::string &gathered) {
 // under the stream's timeout. The bytes must outlive the write, the buffer
 // sequence need not. Neither copied nor moved: OpenSSL goes on with the
 // rest of a write at the address it was first shown.
-// What a write operation ends with: its error and the bytes it sent.
-using WriteResult = std::tuple<boost::system::error_code, std::size_t>;
-
 template <class Stream, class Buffers>
 class WriteAtOnce {
  public:
