@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/engine_line_formatter.h"
+#include "core/spin_lock.h"
 
 namespace vesk::core {
 namespace {
@@ -49,7 +50,7 @@ std::uint64_t next_sink_id() {
 // formatter (formatters keep state between records). On a cache line of its
 // own: its thread writes it with every record.
 struct alignas(64) BufferedStderrSink::ThreadRecords {
-  std::mutex mutex;  // the thread, and a write taking its text
+  SpinLock text_lock;  // the thread, and a write taking its text
   spdlog::memory_buf_t text;
   // What a write took from `text`, exchanged for it rather than copied;
   // only the write that holds write_mutex_ touches it.
@@ -120,7 +121,7 @@ void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {
   }
   std::size_t collected = 0;
   {
-    const std::lock_guard lock(own.mutex);
+    const std::lock_guard lock(own.text_lock);
     if (newer) own.take_formatter(std::move(newer), version);
     own.formatter->format(msg, own.text);
     collected = own.text.size();
@@ -144,7 +145,7 @@ bool BufferedStderrSink::append_engine_line(spdlog::level::level_enum level,
   const auto time = spdlog::log_clock::now();
   std::size_t collected = 0;
   {
-    const std::lock_guard lock(own.mutex);
+    const std::lock_guard lock(own.text_lock);
     const std::size_t start = own.text.size();
     try {
       own.engine_line->begin_line(time, level, own.text);
@@ -205,7 +206,7 @@ void BufferedStderrSink::write_all() {
   pieces_.clear();
   for (const auto &records : threads) {
     {
-      const std::lock_guard taking(records->mutex);
+      const std::lock_guard taking(records->text_lock);
       std::swap(records->text, records->taken);
     }
     if (records->taken.size() != 0)

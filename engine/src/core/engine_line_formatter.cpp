@@ -33,26 +33,35 @@ void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::me
 
 void EngineLineFormatter::begin_line(spdlog::log_clock::time_point time,
                                      spdlog::level::level_enum level, spdlog::memory_buf_t &dest) {
-  using namespace std::chrono;
-  const auto since_epoch = time.time_since_epoch();
-  const auto second = duration_cast<seconds>(since_epoch);
-  if (second.count() != second_) {
-    const std::time_t whole = static_cast<std::time_t>(second.count());
+  const auto millisecond =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+  if (millisecond != millisecond_ || level != level_) start_lines_at(millisecond, level);
+  // A copy of the whole room is a few vector moves; the size then drops to
+  // what the start holds.
+  const std::size_t at = dest.size();
+  dest.resize(at + kLineStartRoom);
+  std::memcpy(dest.data() + at, line_start_.data(), kLineStartRoom);
+  dest.resize(at + line_start_size_);
+}
+
+void EngineLineFormatter::start_lines_at(std::int64_t millisecond,
+                                         spdlog::level::level_enum level) {
+  // Truncated towards zero, as a duration_cast of the time to seconds is.
+  const std::int64_t second = millisecond / 1000;
+  if (second != second_) {
+    const std::time_t whole = static_cast<std::time_t>(second);
     std::tm utc{};
     gmtime_r(&whole, &utc);
     fmt::format_to_n(second_text_.data(), second_text_.size(),
                      "[{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1,
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    second_ = second.count();
+    second_ = second;
   }
-  const auto millis =
-      static_cast<unsigned>(duration_cast<milliseconds>(since_epoch - second).count());
+  const auto millis = static_cast<unsigned>(millisecond - second * 1000);
+  static_assert(std::ranges::max(kLevelTails, {}, &std::string_view::size).size() <=
+                kLineStartRoom - kSecondText - 6);
   const std::string_view tail = kLevelTails[static_cast<std::size_t>(level)];
-  // The start's size is known before its first byte: one resize, then
-  // copies, where an append for each part checks the room each time.
-  const std::size_t at = dest.size();
-  dest.resize(at + kSecondText + 6 + tail.size());
-  char *out = dest.data() + at;
+  char *out = line_start_.data();
   std::memcpy(out, second_text_.data(), kSecondText);
   out += kSecondText;
   *out++ = '.';
@@ -61,7 +70,10 @@ void EngineLineFormatter::begin_line(spdlog::log_clock::time_point time,
   *out++ = static_cast<char>('0' + millis % 10);
   *out++ = 'Z';
   *out++ = ' ';
-  std::copy(tail.begin(), tail.end(), out);
+  out = std::copy(tail.begin(), tail.end(), out);
+  line_start_size_ = static_cast<std::size_t>(out - line_start_.data());
+  millisecond_ = millisecond;
+  level_ = level;
 }
 
 void EngineLineFormatter::end_line(spdlog::memory_buf_t &dest) {

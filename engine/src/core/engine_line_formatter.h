@@ -13,7 +13,8 @@ namespace vesk::core {
 // The engine's log line, "[2026-12-16T14:26:11.123Z info vesk_engine] text":
 // what spdlog's pattern "[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v" writes
 // in UTC, at a fraction of its cost. The date and time up to the second are
-// made once per second. Not for concurrent use: a sink calls it under its
+// made once per second, and the start of the line once per millisecond and
+// level. Not for concurrent use: a sink calls it under its
 // lock.
 class EngineLineFormatter final : public spdlog::formatter {
  public:
@@ -29,9 +30,20 @@ class EngineLineFormatter final : public spdlog::formatter {
 
  private:
   static constexpr std::size_t kSecondText = 20;  // "[2026-12-16T14:26:11"
+  // The second's text, ".123Z " and the longest level's tail.
+  static constexpr std::size_t kLineStartRoom = kSecondText + 6 + 22;
+
+  // Makes the start of lines at `millisecond` and `level`.
+  void start_lines_at(std::int64_t millisecond, spdlog::level::level_enum level);
 
   std::int64_t second_ = std::numeric_limits<std::int64_t>::min();
   std::array<char, kSecondText> second_text_{};
+  // The start of the lines of the last record's millisecond and level: most
+  // records share both with the one before.
+  std::int64_t millisecond_ = std::numeric_limits<std::int64_t>::min();
+  spdlog::level::level_enum level_ = spdlog::level::off;
+  std::size_t line_start_size_ = 0;
+  std::array<char, kLineStartRoom> line_start_{};
 };
 
 }  // namespace vesk::core

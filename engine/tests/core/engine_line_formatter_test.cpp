@@ -20,8 +20,9 @@ std::string formatted(spdlog::formatter &formatter, const spdlog::details::log_m
   return std::string(line.data(), line.size());
 }
 
-// One formatter through records whose seconds change, repeat and go back
-// matches spdlog's pattern formatter on every one.
+// One formatter through records whose seconds and milliseconds change,
+// repeat and go back, at one level and then another, matches spdlog's
+// pattern formatter on every one.
 TEST(EngineLineFormatter, WritesWhatThePatternWould) {
   const Clock::time_point base = Clock::time_point(1797430000s);  // 2026-12-16, 14:06:40 UTC
   const struct {
@@ -33,6 +34,9 @@ TEST(EngineLineFormatter, WritesWhatThePatternWould) {
       {999ms, spdlog::level::debug, ""},
       {1000ms, spdlog::level::warn, "refused to forward: 加速"},
       {1001ms, spdlog::level::err, "failed"},
+      {1001ms, spdlog::level::info, "the same millisecond at another level"},
+      {1001ms, spdlog::level::info, "and at the same level"},
+      {1002ms, spdlog::level::info, "the next millisecond"},
       {-86400s, spdlog::level::trace, "a day before"},
       {3600s + 7ms, spdlog::level::critical, "an hour after"},
       {3600s + 70ms, spdlog::level::off, "off"},
