@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/coroutine_failure.h"
+#include "platform/transport/loop_thread.h"
 #include "platform/transport/memory_return.h"
 #include "platform/transport/tls_context.h"
 #include "platform/transport/usable_processors.h"
@@ -82,7 +83,10 @@ void ServerCore::start() {
     asio::co_spawn(accept_context_, accept_loop(listener),
                    transport::logging_completion("accept loop"));
   }
-  accept_thread_ = std::thread([this] { accept_context_.run(); });
+  accept_thread_ = std::thread([this] {
+    transport::prepare_loop_thread();
+    accept_context_.run();
+  });
 }
 
 void ServerCore::stop(std::chrono::milliseconds grace) {

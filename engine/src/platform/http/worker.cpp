@@ -12,6 +12,7 @@
 #include "platform/http/h2_session.h"
 #include "platform/http/session.h"
 #include "platform/transport/coroutine_failure.h"
+#include "platform/transport/loop_thread.h"
 #include "platform/transport/origin_pool.h"
 #include "platform/transport/stream_types.h"
 
@@ -97,6 +98,7 @@ Worker::~Worker() {
 void Worker::start() {
   work_.emplace(context_.get_executor());
   thread_ = std::thread([this] {
+    transport::prepare_loop_thread();
     for (;;) {
       try {
         context_.run();

@@ -1,6 +1,7 @@
 #include "platform/mitm/proxy_runtime.h"
 
 #include "core/logger.h"
+#include "platform/transport/loop_thread.h"
 #include "platform/transport/memory_return.h"
 
 namespace vesk::mitm {
@@ -15,6 +16,7 @@ ProxyRuntime::ProxyRuntime(std::size_t threads) {
   try {
     for (auto &context : contexts_) {
       threads_.emplace_back([&io = *context] {
+        transport::prepare_loop_thread();
         for (;;) {
           try {
             io.run();
