@@ -63,7 +63,11 @@ class Worker {
   bool stopping_ = false;
   bool destroying_ = false;
   // Declared after what its pending handlers touch, so it goes first.
-  boost::asio::io_context context_{1};
+  // Only this worker's thread reads and writes its sockets (the accept
+  // thread opens them on this loop and hands them over by a post), so their
+  // operations take no lock; posts and registrations from other threads
+  // still do.
+  boost::asio::io_context context_{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   boost::asio::steady_timer grace_timer_{context_};
   std::thread thread_;
