@@ -11,6 +11,7 @@
 #include "platform/http/dispatch.h"
 #include "platform/http/request_target.h"
 #include "platform/http/response_framing.h"
+#include "platform/transport/body_source.h"
 #include "platform/transport/drain_socket.h"
 #include "platform/transport/h1_answer_writer.h"
 #include "platform/transport/http_error.h"
@@ -201,7 +202,10 @@ asio::awaitable<bool> H1Session<Stream>::serve_request(bool first) {
   body_open_ = true;
   body_done_ = parser_->is_done();
   body_error_ = {};
-  request.body = std::make_shared<H1Body<Stream>>(this->shared_from_this(), request_number_);
+  // Most requests have no body: they share one that holds nothing.
+  request.body = body_done_
+                     ? transport::empty_body()
+                     : std::make_shared<H1Body<Stream>>(this->shared_from_this(), request_number_);
 
   Response response = co_await dispatch(worker_.handler(), request);
   body_open_ = false;

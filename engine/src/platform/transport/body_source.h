@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,11 @@ class BodySource {
   // Nothing (and the body unchanged) when it has to be read.
   virtual std::optional<std::string> take_whole() { return std::nullopt; }
 };
+
+// The body of a message that has none: the end at once, and an empty text to
+// take, for any number of readers on any threads. The pointer owns nothing
+// (the body lives as long as the process), so its copies update no count.
+std::shared_ptr<BodySource> empty_body();
 
 // The outcome of reading a whole body into memory.
 struct WholeBody {
