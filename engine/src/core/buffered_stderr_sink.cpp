@@ -74,14 +74,24 @@ BufferedStderrSink::BufferedStderrSink()
 
 BufferedStderrSink::~BufferedStderrSink() = default;
 
+namespace {
+
+// The sink the thread logged to last and its records there: plain
+// thread-locals, read without the check every use of a thread's list of
+// records makes that it was constructed. Once the list is gone (the thread
+// is ending) the thread has no records of its own any more.
+thread_local std::uint64_t last_sink = kNoSink;
+thread_local void *last_records = nullptr;
+
+}  // namespace
+
 BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() {
-  // The sink the thread logged to last: plain thread-locals, read without
-  // the check every use of the list below makes that it was constructed.
-  // Once the list is gone (the thread is ending) the thread has no records
-  // of its own any more.
-  thread_local std::uint64_t last_sink = kNoSink;
-  thread_local ThreadRecords *last_records = nullptr;
-  if (last_sink == id_) return last_records;
+  if (last_sink == id_) [[likely]]
+    return static_cast<ThreadRecords *>(last_records);
+  return first_records_of_this_thread();
+}
+
+BufferedStderrSink::ThreadRecords *BufferedStderrSink::first_records_of_this_thread() {
   if (last_sink == kThreadEnded) return nullptr;
   // A thread logs to one sink or two: a list is quicker than a map.
   struct OwnRecords {
@@ -93,7 +103,7 @@ BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() 
     if (sink == id_) {
       last_sink = id_;
       last_records = records.get();
-      return last_records;
+      return records.get();
     }
   }
   auto records = std::make_shared<ThreadRecords>();
@@ -106,7 +116,7 @@ BufferedStderrSink::ThreadRecords *BufferedStderrSink::records_of_this_thread() 
   own.list.emplace_back(id_, records);
   last_sink = id_;
   last_records = records.get();
-  return last_records;
+  return records.get();
 }
 
 void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {

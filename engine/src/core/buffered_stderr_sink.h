@@ -69,6 +69,9 @@ class BufferedStderrSink final : public spdlog::sinks::sink {
   // The records of the calling thread, made on its first record; null once
   // the thread's own storage has gone at its end.
   ThreadRecords *records_of_this_thread();
+  // The same when the thread's last record went to another sink, or this
+  // is its first.
+  ThreadRecords *first_records_of_this_thread();
   // Writes one record at once, after what the threads have collected: a
   // record of a thread that is ending.
   void write_alone(const spdlog::details::log_msg &msg);

@@ -15,10 +15,7 @@ DeferredFlush::DeferredFlush(std::function<void()> flush) : flush_(std::move(flu
   std::thread([this] { run(); }).detach();
 }
 
-void DeferredFlush::written() noexcept {
-  // Most calls find a flush pending already: a plain read keeps the flag's
-  // cache line shared between the threads that write.
-  if (pending_.load(std::memory_order_relaxed)) return;
+void DeferredFlush::ask_for_flush() noexcept {
   if (!pending_.exchange(true, std::memory_order_acq_rel)) pending_.notify_one();
 }
 

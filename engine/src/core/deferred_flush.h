@@ -17,9 +17,14 @@ class DeferredFlush {
   DeferredFlush &operator=(const DeferredFlush &) = delete;
 
   // Asks for a flush within the delay; cheap when one is already due.
-  void written() noexcept;
+  void written() noexcept {
+    // Most calls find a flush pending already: a plain read keeps the
+    // flag's cache line shared between the threads that write.
+    if (!pending_.load(std::memory_order_relaxed)) ask_for_flush();
+  }
 
  private:
+  void ask_for_flush() noexcept;
   void run();
 
   std::function<void()> flush_;

@@ -20,8 +20,8 @@ constexpr std::string_view kLevelTails[] = {
 };
 static_assert(std::size(kLevelTails) == spdlog::level::n_levels);
 
-constexpr std::string_view kEol = spdlog::details::os::default_eol;
-static_assert(kEol.size() == 1, "a line ends with one character");
+// end_line() ends a line as spdlog's own formatters do.
+static_assert(std::string_view(spdlog::details::os::default_eol) == "\n");
 
 }  // namespace
 
@@ -29,19 +29,6 @@ void EngineLineFormatter::format(const spdlog::details::log_msg &msg, spdlog::me
   begin_line(msg.time, msg.level, dest);
   dest.append(msg.payload.data(), msg.payload.data() + msg.payload.size());
   end_line(dest);
-}
-
-void EngineLineFormatter::begin_line(spdlog::log_clock::time_point time,
-                                     spdlog::level::level_enum level, spdlog::memory_buf_t &dest) {
-  const auto millisecond =
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-  if (millisecond != millisecond_ || level != level_) start_lines_at(millisecond, level);
-  // A copy of the whole room is a few vector moves; the size then drops to
-  // what the start holds.
-  const std::size_t at = dest.size();
-  dest.resize(at + kLineStartRoom);
-  std::memcpy(dest.data() + at, line_start_.data(), kLineStartRoom);
-  dest.resize(at + line_start_size_);
 }
 
 void EngineLineFormatter::start_lines_at(std::int64_t millisecond,
@@ -74,10 +61,6 @@ void EngineLineFormatter::start_lines_at(std::int64_t millisecond,
   line_start_size_ = static_cast<std::size_t>(out - line_start_.data());
   millisecond_ = millisecond;
   level_ = level;
-}
-
-void EngineLineFormatter::end_line(spdlog::memory_buf_t &dest) {
-  dest.push_back(kEol.front());
 }
 
 std::unique_ptr<spdlog::formatter> EngineLineFormatter::clone() const {

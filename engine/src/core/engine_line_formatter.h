@@ -4,7 +4,9 @@
 #include <spdlog/formatter.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -25,8 +27,18 @@ class EngineLineFormatter final : public spdlog::formatter {
   // then end_line() follow. What format() writes, for a writer that makes
   // the text in place.
   void begin_line(spdlog::log_clock::time_point time, spdlog::level::level_enum level,
-                  spdlog::memory_buf_t &dest);
-  static void end_line(spdlog::memory_buf_t &dest);
+                  spdlog::memory_buf_t &dest) {
+    const auto millisecond =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    if (millisecond != millisecond_ || level != level_) start_lines_at(millisecond, level);
+    // A copy of the whole room is a few vector moves; the size then drops
+    // to what the start holds.
+    const std::size_t at = dest.size();
+    dest.resize(at + kLineStartRoom);
+    std::memcpy(dest.data() + at, line_start_.data(), kLineStartRoom);
+    dest.resize(at + line_start_size_);
+  }
+  static void end_line(spdlog::memory_buf_t &dest) { dest.push_back('\n'); }
 
  private:
   static constexpr std::size_t kSecondText = 20;  // "[2026-12-16T14:26:11"
