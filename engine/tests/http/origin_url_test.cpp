@@ -21,7 +21,7 @@ std::optional<Parsed> parsed(std::string_view url) {
   const auto address = parse_origin_url(url);
   if (!address) return std::nullopt;
   return Parsed{address->tls,       address->host,   address->port,
-                address->authority, address->target, address->origin_key()};
+                address->authority, address->target, address->origin_key};
 }
 
 void expect_parsed(std::string_view url, const std::optional<Parsed> &expected) {

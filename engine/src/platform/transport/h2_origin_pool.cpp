@@ -57,7 +57,7 @@ void H2OriginPool::forget_unused_origins() {
 asio::awaitable<std::shared_ptr<H2OriginSession>> H2OriginPool::session_for(
     const OriginAddress &address, const OriginConnector &connector, const Deadlines &deadlines,
     Result &result) {
-  const std::string key = address.origin_key();
+  const std::string key = address.origin_key;
   auto executor = co_await asio::this_coro::executor;
   for (;;) {
     if (speaks_http1(key)) {

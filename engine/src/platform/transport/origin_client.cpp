@@ -176,14 +176,14 @@ asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginConnector &c
   if (address.tls) {
     auto connected = co_await connector.connect_tls(executor, address);
     if (connected.stream) {
-      co_return make_origin_connection(std::move(*connected.stream), address.origin_key());
+      co_return make_origin_connection(std::move(*connected.stream), address.origin_key);
     }
     failed = failure(std::move(connected.error), connected.failure);
     co_return nullptr;
   }
   auto connected = co_await connector.connect_tcp(executor, address);
   if (connected.stream) {
-    co_return make_origin_connection(std::move(*connected.stream), address.origin_key());
+    co_return make_origin_connection(std::move(*connected.stream), address.origin_key);
   }
   failed = failure(std::move(connected.error), connected.failure);
   co_return nullptr;
@@ -284,7 +284,7 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
   request.headers = end_to_end(std::move(request.headers));
   auto executor = co_await asio::this_coro::executor;
   OriginPool &pool = OriginPool::of(executor);
-  const std::string key = address->origin_key();
+  const std::string &key = address->origin_key;
   const auto &deadlines = options_.deadlines;
   const bool replayable = is_replayable(request.method);
 

@@ -40,7 +40,7 @@ bool is_ip_address(const std::string &host) {
 }
 
 std::string describe(const boost::system::error_code &ec, const OriginAddress &address) {
-  return ec.message() + " (" + address.origin_key() + ")";
+  return ec.message() + " (" + address.origin_key + ")";
 }
 
 std::string describe_tls_failure(TlsStream &stream, const boost::system::error_code &ec,
@@ -48,7 +48,23 @@ std::string describe_tls_failure(TlsStream &stream, const boost::system::error_c
   std::string text = "TLS handshake failed: " + ec.message();
   const long verify = SSL_get_verify_result(stream.native_handle());
   if (verify != X509_V_OK) text += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
-  return text + " (" + address.origin_key() + ")";
+  return text + " (" + address.origin_key + ")";
+}
+
+// Every request looks its origin up by this key: made in one piece of room,
+// where joining the parts took a string for each.
+std::string make_origin_key(const OriginAddress &address) {
+  const bool ipv6 = address.host.find(':') != std::string::npos;
+  const std::string_view scheme = address.tls ? "https://" : "http://";
+  std::string key;
+  key.reserve(scheme.size() + address.host.size() + 2 * ipv6 + 1 + address.port.size());
+  key += scheme;
+  if (ipv6) key += '[';
+  key += address.host;
+  if (ipv6) key += ']';
+  key += ':';
+  key += address.port;
+  return key;
 }
 
 // "scheme://authority" of a URL as an address without its target, or
@@ -69,6 +85,7 @@ std::optional<OriginAddress> parse_origin(std::string_view origin) {
   }
   address.port = parsed->has_port() ? std::string(parsed->port()) : address.tls ? "443" : "80";
   address.authority = std::string(parsed->encoded_host_and_port());
+  address.origin_key = make_origin_key(address);
   return address;
 }
 
@@ -97,22 +114,6 @@ bool is_path_and_query(std::string_view rest) {
 
 }  // namespace
 
-std::string OriginAddress::origin_key() const {
-  // Every request looks its origin up by this key: made in one piece of
-  // room, where joining the parts took a string for each.
-  const bool ipv6 = host.find(':') != std::string::npos;
-  const std::string_view scheme = tls ? "https://" : "http://";
-  std::string key;
-  key.reserve(scheme.size() + host.size() + 2 * ipv6 + 1 + port.size());
-  key += scheme;
-  if (ipv6) key += '[';
-  key += host;
-  if (ipv6) key += ']';
-  key += ':';
-  key += port;
-  return key;
-}
-
 std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   const std::size_t slashes = url.find("://");
   if (slashes == std::string_view::npos) return std::nullopt;
@@ -127,11 +128,10 @@ std::optional<OriginAddress> parse_origin_url(std::string_view url) {
   // Requests go to a handful of origins, and parsing the whole URL cost more
   // than the rest of sending the request's head.
   thread_local core::LastParse<std::optional<OriginAddress>> last;
-  const std::optional<OriginAddress> &origin_address = last.of(origin, parse_origin);
-  if (!origin_address) return std::nullopt;
-  OriginAddress address = *origin_address;
-  if (!rest.starts_with('/')) address.target = "/";
-  address.target += rest;
+  std::optional<OriginAddress> address = last.of(origin, parse_origin);
+  if (!address) return address;
+  if (!rest.starts_with('/')) address->target = "/";
+  address->target += rest;
   return address;
 }
 
@@ -176,7 +176,7 @@ asio::awaitable<Connected<PlainStream>> OriginConnector::connect_tcp(
       result.error = address.host + " leads to " + endpoint.address().to_string() + ":" +
                      std::to_string(endpoint.port()) +
                      ", where this engine listens: the request would loop back to it (" +
-                     address.origin_key() + ")";
+                     address.origin_key + ")";
       co_return result;
     }
   }
@@ -219,7 +219,7 @@ asio::awaitable<Connected<TlsStream>> OriginConnector::connect_tls(asio::any_io_
     SSL_set_tlsext_host_name(ssl, address.host.c_str());
     SSL_set1_host(ssl, address.host.c_str());
   }
-  resume_client_session(ssl, address.origin_key());
+  resume_client_session(ssl, address.origin_key);
   // The connect deadline covers the handshake too.
   stream.expires_after(deadlines_.upstream_connect);
   auto [handshake_error] = co_await stream.async_handshake(ssl::stream_base::client, kTuple);

@@ -26,9 +26,9 @@ struct OriginAddress {
   std::string port;       // always set: the URL's or the scheme's default
   std::string authority;  // host[:port] as the URL writes it, for a Host field
   std::string target;     // path and query, "/" at least
-
-  // Identifies the connections that may serve this address.
-  std::string origin_key() const;
+  // Identifies the connections that may serve this address:
+  // "https://host:port", with IPv6 hosts in brackets.
+  std::string origin_key;
 };
 
 std::optional<OriginAddress> parse_origin_url(std::string_view url);
