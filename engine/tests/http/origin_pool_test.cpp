@@ -207,7 +207,8 @@ void settle(boost::asio::io_context &loop) {
 }
 
 // At the limit, a request waits until a connection comes back (and gets
-// it) or one closes (and may open its own); below it, it does not wait.
+// it, before any request that asks meanwhile) or one closes (and may open
+// its own); below it, it does not wait.
 TEST(OriginPool, ARequestWaitsForRoomAtTheOriginsLimitOfOpenConnections) {
   boost::asio::io_context loop;
   auto &pool = transport::OriginPool::of(loop.get_executor());
@@ -223,6 +224,7 @@ TEST(OriginPool, ARequestWaitsForRoomAtTheOriginsLimitOfOpenConnections) {
   EXPECT_FALSE(first.done);
 
   pool.give_back(busy, limits, loop.get_executor());
+  EXPECT_EQ(pool.take("http://a:80", false), nullptr);
   settle(loop);
   EXPECT_TRUE(first.done);
   EXPECT_EQ(first.idle, busy);

@@ -5,6 +5,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "platform/transport/origin_connection.h"
+
 namespace vesk::transport {
 
 namespace asio = boost::asio;
@@ -15,11 +17,13 @@ struct OriginLoad::Wait {
   asio::steady_timer timer;
   std::list<Wait *>::iterator place;
   bool listed = false;
+  std::shared_ptr<OriginConnection> handed;
 };
 
-asio::awaitable<void> OriginLoad::wait(std::chrono::steady_clock::time_point until) {
-  if (closed_) co_return;
-  Wait wait{asio::steady_timer(co_await asio::this_coro::executor, until), {}, true};
+asio::awaitable<std::shared_ptr<OriginConnection>> OriginLoad::wait(
+    std::chrono::steady_clock::time_point until) {
+  if (closed_) co_return nullptr;
+  Wait wait{asio::steady_timer(co_await asio::this_coro::executor, until), {}, true, nullptr};
   wait.place = waits_.insert(waits_.end(), &wait);
   // Unlisted however the wait ends, also when the loop destroys the frame.
   struct Unlist {
@@ -30,6 +34,15 @@ asio::awaitable<void> OriginLoad::wait(std::chrono::steady_clock::time_point unt
     }
   } unlist{*this, wait};
   co_await wait.timer.async_wait(asio::as_tuple(asio::use_awaitable));
+  // Handed over also when the wait had run out just before.
+  co_return std::move(wait.handed);
+}
+
+bool OriginLoad::hand_over(std::shared_ptr<OriginConnection> &connection) {
+  if (waits_.empty()) return false;
+  waits_.front()->handed = std::move(connection);
+  wake_one();
+  return true;
 }
 
 void OriginLoad::wake_one() {

@@ -8,6 +8,8 @@
 
 namespace vesk::transport {
 
+class OriginConnection;
+
 // The HTTP/1.1 connections one event loop has open to one origin, idle or
 // busy, counting those being opened, and the requests that wait for one of
 // them to come back or close. One loop, no locks.
@@ -15,11 +17,17 @@ class OriginLoad {
  public:
   std::size_t open() const { return open_; }
 
-  // Waits until wake_one() picks this request, wake_all() runs, or `until`
-  // has come, whichever is first. Returns at once once closed.
-  boost::asio::awaitable<void> wait(std::chrono::steady_clock::time_point until);
-  // Ends the wait of the request waiting longest: a connection came back
-  // idle, or one closed.
+  // Waits until hand_over() gives this request a connection (which it
+  // returns), wake_one() picks it, wake_all() runs, or `until` has come,
+  // whichever is first. Returns at once once closed.
+  boost::asio::awaitable<std::shared_ptr<OriginConnection>> wait(
+      std::chrono::steady_clock::time_point until);
+  // Gives a connection that came back to the request waiting longest, so
+  // that no request that comes meanwhile takes it first; false, and the
+  // connection left where it was, when none waits.
+  bool hand_over(std::shared_ptr<OriginConnection> &connection);
+  // Ends the wait of the request waiting longest: a connection closed, so it
+  // may open its own.
   void wake_one();
   // Ends every wait; with `closing`, no request waits from then on (the
   // server is stopping).

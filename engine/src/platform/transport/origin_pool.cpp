@@ -84,6 +84,12 @@ std::shared_ptr<OriginConnection> OriginPool::take(const std::string &origin_key
 void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
                            const OriginPoolLimits &limits, const asio::any_io_executor &executor) {
   if (closed_ || limits.per_origin == 0 || limits.total == 0) return;
+  // A request that waits for room gets it first, in the order they came:
+  // left idle, it would go to whichever request asked next.
+  if (const auto load = loads_.find(connection->origin_key);
+      load != loads_.end() && load->second->hand_over(connection)) {
+    return;
+  }
   connection->idle_until = Clock::now() + limits.lifetime;
   auto &connections = idle_[connection->origin_key];
   if (connections.size() >= limits.per_origin) {
@@ -91,8 +97,6 @@ void OriginPool::give_back(std::shared_ptr<OriginConnection> connection,
     --idle_count_;
   }
   const auto until = connection->idle_until;
-  const std::string &key = connection->origin_key;
-  if (const auto load = loads_.find(key); load != loads_.end()) load->second->wake_one();
   connections.push_back(std::move(connection));
   ++idle_count_;
   // The connection that has just become the first past the warm ones waits
@@ -120,7 +124,7 @@ asio::awaitable<std::shared_ptr<OriginConnection>> OriginPool::wait_for_room(
   const std::shared_ptr<OriginLoad> load = found->second;
   const auto until = Clock::now() + limits.room_wait;
   while (load->open() >= limits.open_per_origin && !closed_ && Clock::now() < until) {
-    co_await load->wait(until);
+    if (auto handed = co_await load->wait(until)) co_return handed;
     if (auto idle = take(origin_key, probe)) co_return idle;
   }
   co_return nullptr;
