@@ -35,7 +35,7 @@ nginx -c "$work/upstream.conf" -p "$work" -g 'daemon off;' &
 pids+=($!)
 wait_port "$upstream_port"
 
-callgrind=(valgrind --tool=callgrind --quiet --dump-instr=no --collect-atstart=yes)
+callgrind=(valgrind --tool=callgrind --quiet --dump-instr=yes --collect-atstart=yes)
 
 # load PORT SCHEME MODE COUNT: COUNT requests for the 1 KiB file.
 load() {
