@@ -136,8 +136,10 @@ void BufferedStderrSink::log(const spdlog::details::log_msg &msg) {
     own.formatter->format(msg, own.text);
     collected = own.text.size();
   }
-  if (msg.level >= spdlog::level::warn || collected >= kWriteAt) {
+  if (msg.level >= spdlog::level::warn) {
     write_all();
+  } else if (collected >= kWriteAt) {
+    write_own(own);
   } else {
     deferred_flush_.written();
   }
@@ -169,7 +171,7 @@ bool BufferedStderrSink::append_engine_line(spdlog::level::level_enum level,
     collected = own.text.size();
   }
   if (collected >= kWriteAt) {
-    write_all();
+    write_own(own);
   } else {
     deferred_flush_.written();
   }
@@ -200,6 +202,17 @@ void BufferedStderrSink::set_formatter(std::unique_ptr<spdlog::formatter> format
   const std::lock_guard lock(threads_mutex_);
   formatter_ = std::move(formatter);
   formatter_version_.fetch_add(1, std::memory_order_release);
+}
+
+void BufferedStderrSink::write_own(ThreadRecords &own) {
+  const std::lock_guard writing(write_mutex_);
+  {
+    const std::lock_guard taking(own.text_lock);
+    std::swap(own.text, own.taken);
+  }
+  pieces_.assign(1, {own.taken.data(), own.taken.size()});
+  write_to_stderr(pieces_);
+  own.taken.clear();
 }
 
 void BufferedStderrSink::write_all() {

@@ -34,9 +34,9 @@ class TextWriter {
 };
 
 // A log sink on standard error that collects formatted records in memory
-// and writes them in one system call: when a warning or worse arrives, when
-// a thread's collected text passes kWriteAt, on flush(), and otherwise within
-// a short delay. Each thread collects its records apart, so the server
+// and writes them in one system call: every thread's when a warning or worse
+// arrives, on flush(), and otherwise within a short delay; a thread's own
+// when its collected text passes kWriteAt. Each thread collects its records apart, so the server
 // workers that log every request share no lock: one lock for all records had
 // a worker that was preempted while holding it put the other to sleep. Every
 // record stays whole, and each thread's records keep the order it wrote them
@@ -77,6 +77,9 @@ class BufferedStderrSink final : public spdlog::sinks::sink {
   void write_alone(const spdlog::details::log_msg &msg);
   // Writes what every thread has collected.
   void write_all();
+  // Writes what the calling thread has collected, without taking what the
+  // others have: their texts are theirs to append to meanwhile.
+  void write_own(ThreadRecords &own);
 
   // Tells the sinks apart in the threads' lists of their records.
   const std::uint64_t id_;

@@ -1,12 +1,15 @@
 #include "core/spin_lock.h"
 
+#include <chrono>
 #include <thread>
 
 namespace vesk::core {
 namespace {
 
 // About a microsecond of spinning: longer than the sections the lock guards.
-constexpr int kSpinsBeforeYield = 128;
+constexpr int kSpinsBeforeSleep = 128;
+// Short against a preempted holder's wait for its processor.
+constexpr auto kSleep = std::chrono::microseconds(50);
 
 void pause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,11 +25,11 @@ void SpinLock::wait_and_lock() noexcept {
   for (int spins = 0;;) {
     // Only reads while it is held, so the holder keeps the line to itself.
     while (held_.load(std::memory_order_relaxed)) {
-      if (spins < kSpinsBeforeYield) {
+      if (spins < kSpinsBeforeSleep) {
         pause();
         ++spins;
       } else {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(kSleep);
       }
     }
     if (!held_.exchange(true, std::memory_order_acquire)) return;

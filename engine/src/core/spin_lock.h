@@ -8,8 +8,9 @@ namespace vesk::core {
 // want at once, such as a thread's own log text, which a write takes from it
 // now and then. Taking it is one atomic exchange and leaving it a plain
 // store, where a mutex's unlock is an atomic read-modify-write as well. A
-// thread that finds it held spins a little, then yields its processor until
-// the lock is free. Usable with std::lock_guard.
+// thread that finds it held spins a little, then sleeps a little between
+// tries: no unlock wakes it, and a holder preempted inside its section keeps
+// the lock until it runs again. Usable with std::lock_guard.
 class SpinLock {
  public:
   void lock() noexcept {

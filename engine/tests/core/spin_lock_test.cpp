@@ -10,7 +10,7 @@ namespace vesk::core {
 namespace {
 
 // Threads that take the lock at once, some holding it past the spinning and
-// into the yields, each see the others' updates whole: no increment is lost
+// into the sleeps, each see the others' updates whole: no increment is lost
 // and no two threads are inside at the same time.
 TEST(SpinLock, LetsOneThreadInAtATime) {
   SpinLock lock;
@@ -26,7 +26,7 @@ TEST(SpinLock, LetsOneThreadInAtATime) {
         const std::lock_guard guard(lock);
         overlapped = overlapped || ++inside != 1;
         ++count;
-        // Now and then a long hold, so that waiters reach their yields.
+        // Now and then a long hold, so that waiters reach their sleeps.
         if (t == 0 && round % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
         --inside;
       }
