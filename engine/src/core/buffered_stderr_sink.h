@@ -36,13 +36,13 @@ class TextWriter {
 // A log sink on standard error that collects formatted records in memory
 // and writes them in one system call: every thread's when a warning or worse
 // arrives, on flush(), and otherwise within a short delay; a thread's own
-// when its collected text passes kWriteAt. Each thread collects its records apart, so the server
-// workers that log every request share no lock: one lock for all records had
-// a worker that was preempted while holding it put the other to sleep. Every
-// record stays whole, and each thread's records keep the order it wrote them
-// in; within one write, the records of different threads come thread by
-// thread. Create it only for a logger that lives until the process ends (its
-// DeferredFlush does).
+// when its collected text passes kWriteAt. Each thread collects its records
+// apart, so the server workers that log every request share no lock: one
+// lock for all records had a worker that was preempted while holding it put
+// the other to sleep. Every record stays whole, and each thread's records
+// keep the order it wrote them in; within one write, the records of
+// different threads come thread by thread. Create it only for a logger that
+// lives until the process ends (its DeferredFlush does).
 class BufferedStderrSink final : public spdlog::sinks::sink {
  public:
   static constexpr std::size_t kWriteAt = 32 * 1024;

@@ -16,8 +16,7 @@ namespace vesk::core {
 // what spdlog's pattern "[%Y-%m-%dT%H:%M:%S.%eZ %l vesk_engine] %v" writes
 // in UTC, at a fraction of its cost. The date and time up to the second are
 // made once per second, and the start of the line once per millisecond and
-// level. Not for concurrent use: a sink calls it under its
-// lock.
+// level. Not for concurrent use: a sink calls it under its lock.
 class EngineLineFormatter final : public spdlog::formatter {
  public:
   void format(const spdlog::details::log_msg &msg, spdlog::memory_buf_t &dest) override;
