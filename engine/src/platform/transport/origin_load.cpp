@@ -5,8 +5,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "platform/transport/origin_connection.h"
-
 namespace vesk::transport {
 
 namespace asio = boost::asio;
