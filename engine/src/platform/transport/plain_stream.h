@@ -8,8 +8,10 @@
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
+#include "platform/transport/drain_aware_buffer.h"
 #include "platform/transport/socket_deadlines.h"
 
 namespace vesk::transport {
@@ -62,7 +64,9 @@ class PlainStream {
 class PlainStream::State : public std::enable_shared_from_this<PlainStream::State> {
  public:
   explicit State(boost::asio::ip::tcp::socket connected)
-      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {}
+      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {
+    report_bytes_left(socket);
+  }
   State(const State &) = delete;
   State &operator=(const State &) = delete;
 
@@ -82,7 +86,10 @@ class PlainStream::Operation {
     if (!started_) {
       started_ = true;
       state_->deadlines.begin_wait(Way);
-      if constexpr (Way == StreamDirection::read) {
+      if constexpr (Way == StreamDirection::read &&
+                    std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
+        state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
+      } else if constexpr (Way == StreamDirection::read) {
         state_->socket.async_read_some(buffers_, std::move(self));
       } else {
         state_->socket.async_write_some(buffers_, std::move(self));

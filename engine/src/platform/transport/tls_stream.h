@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/transport/drain_aware_buffer.h"
 #include "platform/transport/socket_deadlines.h"
 
 namespace vesk::transport {
@@ -277,7 +278,7 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
       // Only a read receives into the inbox: one read is in flight at most.
       if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
       receiving = true;
-      socket.async_receive(boost::asio::buffer(inbox_.get(), kInbox),
+      socket.async_receive(DrainAwareBuffer(boost::asio::buffer(inbox_.get(), kInbox)),
                            std::forward<Handler>(handler));
       return;
     }
