@@ -26,7 +26,7 @@ class Connection {
  public:
   Connection() : acceptor_(loop, {asio::ip::make_address("127.0.0.1"), 0}) {
     reader.connect(acceptor_.local_endpoint());
-    report_bytes_left(reader);
+    report_bytes_left(reader.native_handle());
     peer = acceptor_.accept();
   }
 

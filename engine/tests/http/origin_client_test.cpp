@@ -477,8 +477,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PageFetchRedirect,
 // closes.
 class CannedUpstream {
  public:
-  explicit CannedUpstream(std::vector<std::string> pieces)
-      : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // With `reset`, the connection is reset right behind the last piece
+  // instead of closed.
+  explicit CannedUpstream(std::vector<std::string> pieces, bool reset = false)
+      : listener_(::socket(AF_INET, SOCK_STREAM, 0)), reset_(reset) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -506,12 +508,18 @@ class CannedUpstream {
     while (!head.ends_with("\r\n\r\n") && ::recv(connection, &byte, 1, 0) == 1) head += byte;
     for (const std::string &piece : pieces) {
       ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+      if (reset_ && &piece == &pieces.back()) {
+        const linger abort{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        break;
+      }
       std::this_thread::sleep_for(20ms);
     }
     ::close(connection);
   }
 
   int listener_;
+  bool reset_;
   std::uint16_t port_ = 0;
   std::thread thread_;
 };
@@ -521,19 +529,26 @@ struct FramingCase {
   std::vector<std::string> pieces;
   std::string body;  // the body read, or part of the error when `fails`
   bool fails = false;
+  // The origin resets the connection right behind its last piece: the body
+  // fails with the reset at once, not at its deadline.
+  bool reset = false;
 };
 
 class OriginClientFraming : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(OriginClientFraming, ReadsTheWholeAnswer) {
   const FramingCase &c = GetParam();
-  CannedUpstream upstream(c.pieces);
+  CannedUpstream upstream(c.pieces, c.reset);
   transport::OriginRequest request;
   request.url = upstream.url();
   const Fetched result = send(client(), request);
   if (c.fails) {
     ASSERT_TRUE(result.answer.ok()) << result.answer.error;
     EXPECT_TRUE(result.body_error);
+    if (c.reset) {
+      EXPECT_EQ(result.body_error, boost::asio::error::connection_reset)
+          << result.body_error.message();
+    }
     return;
   }
   ASSERT_TRUE(result.ok()) << result.answer.error;
@@ -573,7 +588,12 @@ INSTANTIATE_TEST_SUITE_P(
                      kLargeBody.substr(0, 0x4000) + "\r\n0\r\n\r\n"},
                     "abc" + kLargeBody.substr(0, 0x4000)},
         FramingCase{
-            "length_cut_short", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}, "", true}),
+            "length_cut_short", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}, "", true},
+        FramingCase{"length_cut_by_a_reset",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab", "cd"},
+                    "",
+                    true,
+                    true}),
     [](const auto &info) { return info.param.name; });
 
 TEST(OriginClient, HandsOnTheAnswersFieldsInOrderWithoutHopByHopOnes) {

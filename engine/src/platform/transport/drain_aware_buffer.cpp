@@ -12,9 +12,9 @@ namespace vesk::transport {
 namespace asio = boost::asio;
 using Status = asio::detail::reactor_op::status;
 
-void report_bytes_left(asio::ip::tcp::socket &socket) noexcept {
+void report_bytes_left(int socket) noexcept {
   const int on = 1;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_INQ, &on, sizeof on);
+  ::setsockopt(socket, IPPROTO_TCP, TCP_INQ, &on, sizeof on);
 }
 
 namespace {

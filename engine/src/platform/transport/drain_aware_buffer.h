@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/version.hpp>
 // After socket_base.hpp, which it uses without including.
@@ -17,16 +16,20 @@
 // A receive into a DrainAwareBuffer asks the kernel, along with the bytes,
 // how many the socket holds after them (TCP_INQ, turned on for the socket by
 // report_bytes_left), and marks the socket drained when none are left and
-// no end of stream waits behind them. The next receive then waits for the
+// no end of stream waits behind them (the kernel counts one as a byte). The next receive then waits for the
 // socket at once. epoll reports every arrival after that (the reactor's
 // registration is edge-triggered), and the report lets receives try the
 // socket at once again; since the mark is made inside the receive's own
 // step of the reactor, no report can come between the two.
 //
 // One thing the kernel's count does not tell is a reset that came right
-// behind the bytes, before the receive: the next receive then waits, and
-// ends at its deadline instead of at once. The peer had given up on the
-// connection already.
+// behind the bytes, before the receive: the next receive then waits until
+// its deadline instead of failing at once. On a browser's connection that
+// costs nothing anyone sees (the browser has gone, and the next answer's
+// write fails at once), so the servers turn the count on for the
+// connections they accept. An origin's connection keeps Asio's way: an
+// origin that resets in the middle of an answer must fail the request at
+// once, not after the body's deadline.
 namespace vesk::transport {
 
 class DrainAwareBuffer : public boost::asio::mutable_buffer {
@@ -38,7 +41,7 @@ class DrainAwareBuffer : public boost::asio::mutable_buffer {
 // Has the kernel tell a TCP socket's receives how many bytes are left. A
 // socket without it (an error, another kind of socket) is received from as
 // Asio does it.
-void report_bytes_left(boost::asio::ip::tcp::socket &socket) noexcept;
+void report_bytes_left(int socket) noexcept;
 
 // The receive's system call and what it makes of the outcome: whether the
 // operation is done, and whether the socket is drained.

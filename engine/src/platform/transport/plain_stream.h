@@ -64,9 +64,7 @@ class PlainStream {
 class PlainStream::State : public std::enable_shared_from_this<PlainStream::State> {
  public:
   explicit State(boost::asio::ip::tcp::socket connected)
-      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {
-    report_bytes_left(socket);
-  }
+      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {}
   State(const State &) = delete;
   State &operator=(const State &) = delete;
 

@@ -127,7 +127,6 @@ std::size_t gathered_room(std::size_t data) {
 
 State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
     : socket(std::move(connected)), deadlines_(*this, socket.get_executor()) {
-  report_bytes_left(socket);
   ssl = SSL_new(context.native_handle());
   BIO *bio = ssl == nullptr ? nullptr : BIO_new(socket_method());
   if (bio == nullptr) {
