@@ -10,7 +10,6 @@
 #include "core/logger.h"
 #include "platform/transport/close_on_exec.h"
 #include "platform/transport/coroutine_failure.h"
-#include "platform/transport/drain_aware_buffer.h"
 #include "platform/transport/loop_thread.h"
 #include "platform/transport/memory_return.h"
 #include "platform/transport/tls_context.h"
@@ -135,7 +134,6 @@ asio::awaitable<bool> ServerCore::accept_one(Listener &listener) {
     co_return true;
   }
   transport::set_close_on_exec(socket.native_handle());
-  transport::report_bytes_left(socket.native_handle());
   worker.adopt(std::move(socket), listener.tls, listener.slots);
   co_return true;
 }

@@ -46,6 +46,7 @@ asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
                                 std::shared_ptr<asio::ssl::context> tls) {
   TlsStream stream(std::move(socket), *tls);
   stream.keep_buffers_while_warm();
+  stream.report_bytes_left();
   {
     Handshake handshake(stream);
     SessionRegistration registration(worker, handshake);
@@ -79,8 +80,10 @@ asio::awaitable<void> serve_connection(Worker &worker, asio::ip::tcp::socket soc
     co_await serve_tls(worker, std::move(socket), peer, std::move(tls));
     co_return;
   }
-  auto session = std::make_shared<H1Session<transport::PlainStream>>(
-      worker, transport::PlainStream(std::move(socket)), peer, false);
+  transport::PlainStream stream(std::move(socket));
+  stream.report_bytes_left();
+  auto session =
+      std::make_shared<H1Session<transport::PlainStream>>(worker, std::move(stream), peer, false);
   co_await session->run();
 }
 

@@ -16,20 +16,21 @@
 // A receive into a DrainAwareBuffer asks the kernel, along with the bytes,
 // how many the socket holds after them (TCP_INQ, turned on for the socket by
 // report_bytes_left), and marks the socket drained when none are left and
-// no end of stream waits behind them (the kernel counts one as a byte). The next receive then waits for the
-// socket at once. epoll reports every arrival after that (the reactor's
-// registration is edge-triggered), and the report lets receives try the
-// socket at once again; since the mark is made inside the receive's own
-// step of the reactor, no report can come between the two.
+// no end of stream waits behind them (the kernel counts one as a byte). The
+// next receive then waits for the socket at once. epoll reports every
+// arrival after that (the reactor's registration is edge-triggered), and the
+// report lets receives try the socket at once again; since the mark is made
+// inside the receive's own step of the reactor, no report can come between
+// the two.
 //
 // One thing the kernel's count does not tell is a reset that came right
 // behind the bytes, before the receive: the next receive then waits until
 // its deadline instead of failing at once. On a browser's connection that
 // costs nothing anyone sees (the browser has gone, and the next answer's
 // write fails at once), so the servers turn the count on for the
-// connections they accept. An origin's connection keeps Asio's way: an
-// origin that resets in the middle of an answer must fail the request at
-// once, not after the body's deadline.
+// connections they accept (the streams' report_bytes_left). An origin's
+// connection keeps Asio's way: an origin that resets in the middle of an
+// answer must fail the request at once, not after the body's deadline.
 namespace vesk::transport {
 
 class DrainAwareBuffer : public boost::asio::mutable_buffer {

@@ -29,6 +29,11 @@ void PlainStream::close() {
   state_->socket.close(ignored);
 }
 
+void PlainStream::report_bytes_left() {
+  transport::report_bytes_left(state_->socket.native_handle());
+  state_->reports_bytes_left = true;
+}
+
 void PlainStream::expires_after(Clock::duration timeout) {
   state_->deadlines.set(coarse_now() + timeout);
 }

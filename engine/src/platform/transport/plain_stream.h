@@ -43,6 +43,12 @@ class PlainStream {
   // Closes the connection at once; operations in flight end.
   void close();
 
+  // Has each receive learn whether it left the socket empty, and mark it
+  // drained for the next one (see DrainAwareBuffer). For the connections a
+  // server accepts: on an origin's, a reset right behind an answer's bytes
+  // would go unseen until the body's deadline.
+  void report_bytes_left();
+
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
   void expires_never();
@@ -70,6 +76,7 @@ class PlainStream::State : public std::enable_shared_from_this<PlainStream::Stat
 
   boost::asio::ip::tcp::socket socket;
   SocketDeadlines<State> deadlines;
+  bool reports_bytes_left = false;
 };
 
 // One read or write of the socket under the deadline of its direction.
@@ -86,7 +93,11 @@ class PlainStream::Operation {
       state_->deadlines.begin_wait(Way);
       if constexpr (Way == StreamDirection::read &&
                     std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
-        state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
+        if (state_->reports_bytes_left) {
+          state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
+        } else {
+          state_->socket.async_read_some(buffers_, std::move(self));
+        }
       } else if constexpr (Way == StreamDirection::read) {
         state_->socket.async_read_some(buffers_, std::move(self));
       } else {

@@ -283,6 +283,11 @@ void TlsStream::keep_buffers_while_warm() {
   state_->keeps_buffers_while_warm = true;
 }
 
+void TlsStream::report_bytes_left() {
+  transport::report_bytes_left(state_->socket.native_handle());
+  state_->reports_bytes_left = true;
+}
+
 void TlsStream::expires_after(Clock::duration timeout) {
   state_->set_deadline(coarse_now() + timeout);
 }

@@ -74,6 +74,12 @@ class TlsStream {
   void keep_buffers_while_warm();
   static constexpr std::size_t kWarmConnections = 32;
 
+  // Has each receive into the inbox learn whether it left the socket empty,
+  // and mark it drained for the next one (see DrainAwareBuffer). For the
+  // connections a server accepts: on an origin's, a reset right behind an
+  // answer's bytes would go unseen until the body's deadline.
+  void report_bytes_left();
+
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
   void expires_never();
@@ -187,6 +193,8 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   bool peer_ended = false;
   // A receive into the inbox is under way: the socket's next bytes are its.
   bool receiving = false;
+  // Receives into the inbox learn whether they left the socket empty.
+  bool reports_bytes_left = false;
   // The connection keeps its buffers while warm, and is warm now.
   bool keeps_buffers_while_warm = false;
   bool warm = false;
@@ -278,8 +286,12 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
       // Only a read receives into the inbox: one read is in flight at most.
       if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
       receiving = true;
-      socket.async_receive(DrainAwareBuffer(boost::asio::buffer(inbox_.get(), kInbox)),
-                           std::forward<Handler>(handler));
+      const boost::asio::mutable_buffer inbox(inbox_.get(), kInbox);
+      if (reports_bytes_left) {
+        socket.async_receive(DrainAwareBuffer(inbox), std::forward<Handler>(handler));
+      } else {
+        socket.async_receive(inbox, std::forward<Handler>(handler));
+      }
       return;
     }
     // Whatever arrives before this wait ends is for OpenSSL to read.
