@@ -91,14 +91,13 @@ class PlainStream::Operation {
     if (!started_) {
       started_ = true;
       state_->deadlines.begin_wait(Way);
-      if constexpr (Way == StreamDirection::read &&
-                    std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
-        if (state_->reports_bytes_left) {
-          state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
-        } else {
-          state_->socket.async_read_some(buffers_, std::move(self));
+      if constexpr (Way == StreamDirection::read) {
+        if constexpr (std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
+          if (state_->reports_bytes_left) {
+            state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
+            return;
+          }
         }
-      } else if constexpr (Way == StreamDirection::read) {
         state_->socket.async_read_some(buffers_, std::move(self));
       } else {
         state_->socket.async_write_some(buffers_, std::move(self));
