@@ -3,6 +3,7 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/version.hpp>
+#include <utility>
 // After socket_base.hpp, which it uses without including.
 #include <boost/asio/detail/reactive_socket_recv_op.hpp>
 
@@ -43,6 +44,18 @@ class DrainAwareBuffer : public boost::asio::mutable_buffer {
 // socket without it (an error, another kind of socket) is received from as
 // Asio does it.
 void report_bytes_left(int socket) noexcept;
+
+// Receives into `buffer` through a DrainAwareBuffer when the socket reports
+// the bytes left (report_bytes_left), and as Asio does otherwise.
+template <class Socket, class Handler>
+void async_receive_into(Socket &socket, boost::asio::mutable_buffer buffer, bool reports_bytes_left,
+                        Handler &&handler) {
+  if (reports_bytes_left) {
+    socket.async_receive(DrainAwareBuffer(buffer), std::forward<Handler>(handler));
+  } else {
+    socket.async_receive(buffer, std::forward<Handler>(handler));
+  }
+}
 
 // The receive's system call and what it makes of the outcome: whether the
 // operation is done, and whether the socket is drained.

@@ -93,12 +93,10 @@ class PlainStream::Operation {
       state_->deadlines.begin_wait(Way);
       if constexpr (Way == StreamDirection::read) {
         if constexpr (std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
-          if (state_->reports_bytes_left) {
-            state_->socket.async_read_some(DrainAwareBuffer(buffers_), std::move(self));
-            return;
-          }
+          async_receive_into(state_->socket, buffers_, state_->reports_bytes_left, std::move(self));
+        } else {
+          state_->socket.async_read_some(buffers_, std::move(self));
         }
-        state_->socket.async_read_some(buffers_, std::move(self));
       } else {
         state_->socket.async_write_some(buffers_, std::move(self));
       }

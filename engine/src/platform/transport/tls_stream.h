@@ -286,12 +286,8 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
       // Only a read receives into the inbox: one read is in flight at most.
       if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
       receiving = true;
-      const boost::asio::mutable_buffer inbox(inbox_.get(), kInbox);
-      if (reports_bytes_left) {
-        socket.async_receive(DrainAwareBuffer(inbox), std::forward<Handler>(handler));
-      } else {
-        socket.async_receive(inbox, std::forward<Handler>(handler));
-      }
+      async_receive_into(socket, boost::asio::buffer(inbox_.get(), kInbox), reports_bytes_left,
+                         std::forward<Handler>(handler));
       return;
     }
     // Whatever arrives before this wait ends is for OpenSSL to read.
