@@ -46,7 +46,7 @@ asio::awaitable<void> serve_tls(Worker &worker, asio::ip::tcp::socket socket,
                                 std::shared_ptr<asio::ssl::context> tls) {
   TlsStream stream(std::move(socket), *tls);
   stream.keep_buffers_while_warm();
-  stream.report_bytes_left();
+  stream.trust_drained_marks();
   {
     Handshake handshake(stream);
     SessionRegistration registration(worker, handshake);
@@ -81,7 +81,7 @@ asio::awaitable<void> serve_connection(Worker &worker, asio::ip::tcp::socket soc
     co_return;
   }
   transport::PlainStream stream(std::move(socket));
-  stream.report_bytes_left();
+  stream.trust_drained_marks();
   auto session =
       std::make_shared<H1Session<transport::PlainStream>>(worker, std::move(stream), peer, false);
   co_await session->run();

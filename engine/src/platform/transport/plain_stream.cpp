@@ -29,9 +29,8 @@ void PlainStream::close() {
   state_->socket.close(ignored);
 }
 
-void PlainStream::report_bytes_left() {
-  transport::report_bytes_left(state_->socket.native_handle());
-  state_->reports_bytes_left = true;
+void PlainStream::trust_drained_marks() {
+  state_->drain_mark.trust_always();
 }
 
 void PlainStream::expires_after(Clock::duration timeout) {

@@ -8,10 +8,9 @@
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
-#include "platform/transport/drain_aware_buffer.h"
+#include "platform/transport/drain_mark.h"
 #include "platform/transport/socket_deadlines.h"
 
 namespace vesk::transport {
@@ -43,15 +42,20 @@ class PlainStream {
   // Closes the connection at once; operations in flight end.
   void close();
 
-  // Has each receive learn whether it left the socket empty, and mark it
-  // drained for the next one (see DrainAwareBuffer). For the connections a
-  // server accepts: on an origin's, a reset right behind an answer's bytes
-  // would go unseen until the body's deadline.
-  void report_bytes_left();
+  // Has every receive trust the drained mark the one before it left, sent
+  // or not since (see DrainMark). For the connections a server accepts: on
+  // an origin's, a reset right behind an answer's first bytes would go
+  // unseen until the body's deadline.
+  void trust_drained_marks();
 
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
   void expires_never();
+
+  // Writes what the socket takes of `buffers` without waiting; how many
+  // bytes it took. A socket that takes none is no error.
+  template <class ConstBuffers>
+  std::size_t write_now(const ConstBuffers &buffers, boost::system::error_code &error);
 
   template <class MutableBuffers, class Token>
   auto async_read_some(const MutableBuffers &buffers, Token &&token);
@@ -70,14 +74,29 @@ class PlainStream {
 class PlainStream::State : public std::enable_shared_from_this<PlainStream::State> {
  public:
   explicit State(boost::asio::ip::tcp::socket connected)
-      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {}
+      : socket(std::move(connected)), deadlines(*this, socket.get_executor()) {
+    drain_mark.count_bytes_left(socket.native_handle());
+  }
   State(const State &) = delete;
   State &operator=(const State &) = delete;
 
   boost::asio::ip::tcp::socket socket;
   SocketDeadlines<State> deadlines;
-  bool reports_bytes_left = false;
+  // Every receive goes through it (see DrainMark).
+  DrainMark drain_mark;
 };
+
+// The first buffer of `buffers` that is not empty (an empty one if none):
+// what one receive fills.
+template <class MutableBuffers>
+boost::asio::mutable_buffer first_buffer(const MutableBuffers &buffers) {
+  auto it = boost::asio::buffer_sequence_begin(buffers);
+  const auto end = boost::asio::buffer_sequence_end(buffers);
+  for (; it != end; ++it) {
+    if (boost::asio::mutable_buffer buffer = *it; buffer.size() > 0) return buffer;
+  }
+  return {};
+}
 
 // One read or write of the socket under the deadline of its direction.
 template <StreamDirection Way, class Buffers>
@@ -92,15 +111,14 @@ class PlainStream::Operation {
       started_ = true;
       state_->deadlines.begin_wait(Way);
       if constexpr (Way == StreamDirection::read) {
-        if constexpr (std::is_convertible_v<Buffers, boost::asio::mutable_buffer>) {
-          async_receive_into(state_->socket, buffers_, state_->reports_bytes_left, std::move(self));
-        } else {
-          state_->socket.async_read_some(buffers_, std::move(self));
-        }
+        state_->drain_mark.async_receive(state_->socket, first_buffer(buffers_), std::move(self));
       } else {
         state_->socket.async_write_some(buffers_, std::move(self));
       }
       return;
+    }
+    if constexpr (Way == StreamDirection::write) {
+      if (!ec && bytes > 0) state_->drain_mark.confirm();
     }
     ec = state_->deadlines.end_wait(Way, ec);
     self.complete(ec, bytes);
@@ -111,6 +129,17 @@ class PlainStream::Operation {
   Buffers buffers_;
   bool started_ = false;
 };
+
+template <class ConstBuffers>
+std::size_t PlainStream::write_now(const ConstBuffers &buffers, boost::system::error_code &error) {
+  auto &socket = state_->socket;
+  if (!socket.non_blocking()) socket.non_blocking(true, error);
+  if (error) return 0;
+  const std::size_t written = socket.write_some(buffers, error);
+  if (written > 0) state_->drain_mark.confirm();
+  if (error == boost::asio::error::would_block) error = {};
+  return written;
+}
 
 template <class MutableBuffers, class Token>
 auto PlainStream::async_read_some(const MutableBuffers &buffers, Token &&token) {

@@ -40,6 +40,7 @@ int socket_read(BIO *bio, char *data, std::size_t length, std::size_t *read) {
     return 0;
   }
   const ssize_t received = ::recv(state->socket.native_handle(), data, length, MSG_DONTWAIT);
+  if (received >= 0 || errno != EINTR) state->drain_mark.confirm();
   if (received > 0) {
     *read = static_cast<std::size_t>(received);
     state->drained = *read < length;
@@ -68,6 +69,7 @@ int socket_write(BIO *bio, const char *data, std::size_t length, std::size_t *wr
   }
   const ssize_t sent =
       ::send(state->socket.native_handle(), data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent > 0) state->drain_mark.confirm();
   if (sent >= 0) {
     *written = static_cast<std::size_t>(sent);
     return 1;
@@ -127,6 +129,7 @@ std::size_t gathered_room(std::size_t data) {
 
 State::State(asio::ip::tcp::socket connected, asio::ssl::context &context)
     : socket(std::move(connected)), deadlines_(*this, socket.get_executor()) {
+  drain_mark.count_bytes_left(socket.native_handle());
   ssl = SSL_new(context.native_handle());
   BIO *bio = ssl == nullptr ? nullptr : BIO_new(socket_method());
   if (bio == nullptr) {
@@ -189,6 +192,7 @@ TlsStep State::send_unsent() {
     const ssize_t sent = ::send(socket.native_handle(), unsent.data() + unsent_from,
                                 unsent.size() - unsent_from, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent >= 0) {
+      if (sent > 0) drain_mark.confirm();
       unsent_from += static_cast<std::size_t>(sent);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
       return {{}, asio::socket_base::wait_write, false};
@@ -283,9 +287,8 @@ void TlsStream::keep_buffers_while_warm() {
   state_->keeps_buffers_while_warm = true;
 }
 
-void TlsStream::report_bytes_left() {
-  transport::report_bytes_left(state_->socket.native_handle());
-  state_->reports_bytes_left = true;
+void TlsStream::trust_drained_marks() {
+  state_->drain_mark.trust_always();
 }
 
 void TlsStream::expires_after(Clock::duration timeout) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/transport/drain_aware_buffer.h"
+#include "platform/transport/drain_mark.h"
 #include "platform/transport/socket_deadlines.h"
 
 namespace vesk::transport {
@@ -74,11 +74,11 @@ class TlsStream {
   void keep_buffers_while_warm();
   static constexpr std::size_t kWarmConnections = 32;
 
-  // Has each receive into the inbox learn whether it left the socket empty,
-  // and mark it drained for the next one (see DrainAwareBuffer). For the
-  // connections a server accepts: on an origin's, a reset right behind an
-  // answer's bytes would go unseen until the body's deadline.
-  void report_bytes_left();
+  // Has every receive trust the drained mark the one before it left, sent
+  // or not since (see DrainMark). For the connections a server accepts: on
+  // an origin's, a reset right behind an answer's first bytes would go
+  // unseen until the body's deadline.
+  void trust_drained_marks();
 
   // Deadline of every operation from now on, also of one waiting now.
   void expires_after(Clock::duration timeout);
@@ -193,8 +193,9 @@ class TlsStream::State : public std::enable_shared_from_this<TlsStream::State> {
   bool peer_ended = false;
   // A receive into the inbox is under way: the socket's next bytes are its.
   bool receiving = false;
-  // Receives into the inbox learn whether they left the socket empty.
-  bool reports_bytes_left = false;
+  // Every receive into the inbox goes through it, and every system call
+  // that would have failed on a reset confirms it (see DrainMark).
+  DrainMark drain_mark;
   // The connection keeps its buffers while warm, and is warm now.
   bool keeps_buffers_while_warm = false;
   bool warm = false;
@@ -286,8 +287,8 @@ void TlsStream::State::wait(Direction way, boost::asio::socket_base::wait_type t
       // Only a read receives into the inbox: one read is in flight at most.
       if (!inbox_) inbox_ = std::make_unique_for_overwrite<char[]>(kInbox);
       receiving = true;
-      async_receive_into(socket, boost::asio::buffer(inbox_.get(), kInbox), reports_bytes_left,
-                         std::forward<Handler>(handler));
+      drain_mark.async_receive(socket, boost::asio::buffer(inbox_.get(), kInbox),
+                               std::forward<Handler>(handler));
       return;
     }
     // Whatever arrives before this wait ends is for OpenSSL to read.

@@ -67,13 +67,7 @@ class WriteAtOnce {
       }
     }
     if constexpr (std::is_same_v<Stream, PlainStream>) {
-      auto &socket = stream.socket();
-      if (!socket.non_blocking()) socket.non_blocking(true, error_);
-      if (!error_) {
-        const std::size_t written = socket.write_some(buffers, error_);
-        if (!error_) rest_.consume(written);
-      }
-      if (error_ == boost::asio::error::would_block) error_ = {};
+      rest_.consume(stream.write_now(buffers, error_));
       done_ = error_ || boost::asio::buffer_size(rest_) == 0;
     }
   }

@@ -1,4 +1,4 @@
-#include "platform/transport/drain_aware_buffer.h"
+#include "platform/transport/drain_mark.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,9 +12,9 @@ namespace vesk::transport {
 namespace asio = boost::asio;
 using Status = asio::detail::reactor_op::status;
 
-void report_bytes_left(int socket) noexcept {
+void DrainMark::count_bytes_left(int socket) noexcept {
   const int on = 1;
-  ::setsockopt(socket, IPPROTO_TCP, TCP_INQ, &on, sizeof on);
+  counts_ = ::setsockopt(socket, IPPROTO_TCP, TCP_INQ, &on, sizeof on) == 0;
 }
 
 namespace {
