@@ -68,6 +68,18 @@ class DrainMark {
   bool unconfirmed_ = false;
 };
 
+// The first buffer of `buffers` that is not empty (an empty one if none):
+// what one receive fills.
+template <class MutableBuffers>
+boost::asio::mutable_buffer first_buffer(const MutableBuffers &buffers) {
+  auto it = boost::asio::buffer_sequence_begin(buffers);
+  const auto end = boost::asio::buffer_sequence_end(buffers);
+  for (; it != end; ++it) {
+    if (boost::asio::mutable_buffer buffer = *it; buffer.size() > 0) return buffer;
+  }
+  return {};
+}
+
 // A buffer whose receive counts the bytes left, marks the socket drained
 // when none are, and sets `marked` to whether it did.
 class DrainAwareBuffer : public boost::asio::mutable_buffer {

@@ -86,18 +86,6 @@ class PlainStream::State : public std::enable_shared_from_this<PlainStream::Stat
   DrainMark drain_mark;
 };
 
-// The first buffer of `buffers` that is not empty (an empty one if none):
-// what one receive fills.
-template <class MutableBuffers>
-boost::asio::mutable_buffer first_buffer(const MutableBuffers &buffers) {
-  auto it = boost::asio::buffer_sequence_begin(buffers);
-  const auto end = boost::asio::buffer_sequence_end(buffers);
-  for (; it != end; ++it) {
-    if (boost::asio::mutable_buffer buffer = *it; buffer.size() > 0) return buffer;
-  }
-  return {};
-}
-
 // One read or write of the socket under the deadline of its direction.
 template <StreamDirection Way, class Buffers>
 class PlainStream::Operation {

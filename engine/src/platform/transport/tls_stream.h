@@ -315,12 +315,7 @@ auto TlsStream::async_handshake(boost::asio::ssl::stream_base::handshake_type si
 
 template <class MutableBuffers, class Token>
 auto TlsStream::async_read_some(const MutableBuffers &buffers, Token &&token) {
-  boost::asio::mutable_buffer first;
-  for (auto it = boost::asio::buffer_sequence_begin(buffers);
-       first.size() == 0 && it != boost::asio::buffer_sequence_end(buffers); ++it) {
-    first = *it;
-  }
-  auto attempt = [first](State &state, std::size_t &bytes) {
+  auto attempt = [first = first_buffer(buffers)](State &state, std::size_t &bytes) {
     if (first.size() == 0) return TlsStep{};
     if (state.must_wait_to_read()) return TlsStep{{}, boost::asio::socket_base::wait_read, false};
     state.begin_call();
