@@ -30,8 +30,8 @@
 // bytes, before the receive: its report is then gone, and a receive that
 // trusted the mark would wait until its deadline instead of failing at
 // once. A send fails on such a socket, so a receive trusts the mark once the
-// connection has sent since it was made: a connection that answers, or asks
-// again, and then reads. Any other receive (the rest of a message) tries the
+// connection has sent since the mark was made: a connection that answers,
+// or asks again, and then reads. Any other receive (the rest of a message) tries the
 // socket itself first, as Asio would; unless the connection trusts every
 // mark, as a server's may: a browser that has reset a connection learns
 // nothing from it, and the next answer's send fails at once.
@@ -51,7 +51,7 @@ class DrainMark {
   void confirm() noexcept { unconfirmed_ = false; }
 
   // Has every receive trust the mark, whether the connection has sent since
-  // it was made or not.
+  // the mark was made or not.
   void trust_always() noexcept { trusts_always_ = true; }
 
   // Receives into `buffer`, and calls `handler` with the error and the
