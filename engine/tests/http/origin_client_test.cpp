@@ -50,11 +50,17 @@ class Upstream {
     return ports_.size();
   }
 
+  std::size_t requests_seen() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
  private:
   static boost::asio::awaitable<http::Response> answer(Upstream *self, http::Request &request) {
     {
       std::lock_guard lock(self->mutex_);
       self->ports_.insert(request.peer.port());
+      ++self->requests_;
     }
     const std::string prefix = "/redirect/";
     if (request.path.starts_with(prefix)) {
@@ -74,6 +80,7 @@ class Upstream {
 
   std::mutex mutex_;
   std::set<unsigned short> ports_;
+  std::size_t requests_ = 0;
 };
 
 // A body in three pieces.
@@ -307,6 +314,91 @@ TEST_F(OriginClientTest, AHeldConnectionDelaysTheNextRequestOnlyForTheWait) {
                                                  server_.url(false, "/"))),
             200u);
   EXPECT_EQ(upstream_.connections_seen(), 2u);
+}
+
+// What became of a request given up while it waited for room.
+struct GivenUp {
+  boost::system::error_code failure;
+  // Idle connections in the pool right after it ended.
+  std::size_t idle = 0;
+  // Whether a request after it was answered.
+  bool next_answered = false;
+};
+
+// Sets `gone` a moment after the waiting request began, then, with
+// `release`, reads the held answer to its end so that its connection comes
+// back.
+boost::asio::awaitable<void> give_up(bool &gone, transport::OriginAnswer &held, bool release) {
+  boost::asio::steady_timer moment(co_await boost::asio::this_coro::executor, 50ms);
+  co_await moment.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+  gone = true;
+  if (release) co_await transport::read_whole_body(*held.body);
+}
+
+// The origin's only connection is held by an unread answer from `held_url`
+// while a request for `url` waits for room, and is given up meanwhile. With
+// `release` the held connection comes back during the wait; without, the
+// wait runs out first.
+boost::asio::awaitable<GivenUp> given_up_while_waiting(std::string held_url, std::string url,
+                                                       bool release) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  transport::OriginClientOptions options;
+  options.pool.open_per_origin = 1;
+  options.pool.room_wait = release ? 10s : 100ms;
+  const transport::OriginClient origin_client(options);
+  auto &pool = transport::OriginPool::of(co_await boost::asio::this_coro::executor);
+  transport::OriginRequest first;
+  first.url = std::move(held_url);
+  transport::OriginAnswer held = co_await origin_client.send(std::move(first));
+  GivenUp result;
+  if (!held.ok() || !held.body) co_return result;
+  bool gone = false;
+  transport::OriginRequest waiting;
+  waiting.url = url;
+  waiting.abandoned = [&gone] { return gone; };
+  const transport::OriginAnswer answer =
+      co_await (origin_client.send(std::move(waiting)) && give_up(gone, held, release));
+  result.failure = answer.failure;
+  result.idle = pool.idle_count();
+  held.body.reset();
+  transport::OriginRequest next;
+  next.url = std::move(url);
+  result.next_answered = (co_await fetch_whole(origin_client, std::move(next))).ok();
+  co_return result;
+}
+
+// A request the browser gave up on while it waited for room at the origin
+// is never sent: the connection that comes back goes to the next request,
+// and a wait that runs out opens no connection of its own.
+TEST_F(OriginClientTest, ARequestGivenUpWhileItWaitsIsNotSent) {
+  struct WaitCase {
+    bool release;
+    std::size_t idle;  // the held connection, once it came back
+  };
+  for (const WaitCase each : {WaitCase{true, 1}, WaitCase{false, 0}}) {
+    SCOPED_TRACE(each.release ? "the connection comes back" : "the wait runs out");
+    const std::size_t connections = upstream_.connections_seen();
+    const std::size_t requests = upstream_.requests_seen();
+    const GivenUp given_up = run_coroutine(given_up_while_waiting(
+        server_.url(true, "/bytes/1000000"), server_.url(true, "/"), each.release));
+    EXPECT_EQ(given_up.failure, boost::asio::error::operation_aborted);
+    EXPECT_EQ(given_up.idle, each.idle);
+    EXPECT_TRUE(given_up.next_answered);
+    // The held request and the next one; the next over the held connection
+    // when it came back.
+    EXPECT_EQ(upstream_.requests_seen() - requests, 2u);
+    EXPECT_EQ(upstream_.connections_seen() - connections, each.release ? 1u : 2u);
+  }
+}
+
+TEST_F(OriginClientTest, ARequestGivenUpBeforeItStartsOpensNothing) {
+  transport::OriginRequest request;
+  request.url = server_.url(true, "/");
+  request.abandoned = [] { return true; };
+  const Fetched fetched = send(client(), std::move(request));
+  EXPECT_EQ(fetched.answer.failure, boost::asio::error::operation_aborted);
+  EXPECT_THAT(fetched.answer.error, HasSubstr("gave up"));
+  EXPECT_EQ(upstream_.connections_seen(), 0u);
 }
 
 // Takes the first piece of `dropped`'s body and drops the rest, then

@@ -76,6 +76,7 @@ asio::awaitable<void> H2Session::serve(Worker *worker,
   }
   request.authority = stream->authority;
   request.body = stream->body;
+  request.client_gone = [gone = stream.get()] { return gone->closed(); };
   Response response = co_await dispatch(worker->handler(), request);
   co_await send(*stream, std::move(response), request.method == "HEAD");
 }

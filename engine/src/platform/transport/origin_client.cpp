@@ -169,6 +169,15 @@ OriginAnswer failure(std::string error, boost::system::error_code code) {
   return answer;
 }
 
+bool abandoned(const OriginRequest &request) {
+  return request.abandoned && request.abandoned();
+}
+
+OriginAnswer abandoned_failure(const std::string &key) {
+  return failure("the browser gave up on the request before it was sent (" + key + ")",
+                 asio::error::operation_aborted);
+}
+
 asio::awaitable<std::shared_ptr<OriginConnection>> open(const OriginConnector &connector,
                                                         const OriginAddress &address,
                                                         OriginAnswer &failed) {
@@ -199,6 +208,7 @@ asio::awaitable<std::optional<OriginAnswer>> connect(
     const OriginClientOptions &options, const OriginConnector &connector, OriginPool &pool,
     const OriginRequest &request, const OriginAddress &address, const std::string &key,
     bool may_reuse, std::shared_ptr<OriginConnection> &connection, bool &reused) {
+  if (abandoned(request)) co_return abandoned_failure(key);
   if (address.tls && options.offer_h2 && !pool.h2().speaks_http1(key)) {
     auto routed = co_await pool.h2().send(request, address, connector, options.deadlines);
     if (routed.answer) co_return std::move(routed.answer);
@@ -213,6 +223,7 @@ asio::awaitable<std::optional<OriginAnswer>> connect(
     connection = co_await pool.wait_for_room(key, options.pool, !is_replayable(request.method));
     reused = connection != nullptr;
     if (reused) co_return std::nullopt;
+    if (abandoned(request)) co_return abandoned_failure(key);
   }
   OpenConnectionSlot slot = pool.count_open(key);
   OriginAnswer failed;
@@ -297,6 +308,10 @@ asio::awaitable<OriginAnswer> OriginClient::send(OriginRequest request) const {
       auto ended = co_await connect(options_, *connector_, pool, request, *address, key,
                                     attempt == 0, connection, reused);
       if (ended) co_return std::move(*ended);
+    }
+    if (abandoned(request)) {
+      pool.give_back(std::move(connection), options_.pool, executor);
+      co_return abandoned_failure(key);
     }
     auto exchange = co_await write_request(*connection, request, *address, deadlines);
     std::unique_ptr<ResponseParser> parser;
