@@ -33,11 +33,11 @@ struct Handshake {
 http::Handler watch_the_client(std::shared_ptr<Handshake> handshake) {
   return [handshake](http::Request &request) -> boost::asio::awaitable<http::Response> {
     Seen seen;
-    seen.gone_at_start = !request.client_gone || request.client_gone();
+    seen.gone_at_start = request.client_gone == nullptr || *request.client_gone;
     handshake->started.set_value();
     boost::asio::steady_timer tick(co_await boost::asio::this_coro::executor);
     for (int i = 0; i < 1000 && !seen.gone_at_start; ++i) {
-      if ((seen.gone_later = request.client_gone())) break;
+      if ((seen.gone_later = *request.client_gone)) break;
       tick.expires_after(10ms);
       co_await tick.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
     }

@@ -355,7 +355,7 @@ boost::asio::awaitable<GivenUp> given_up_while_waiting(std::string held_url, std
   bool gone = false;
   transport::OriginRequest waiting;
   waiting.url = url;
-  waiting.abandoned = [&gone] { return gone; };
+  waiting.abandoned = &gone;
   const transport::OriginAnswer answer =
       co_await (origin_client.send(std::move(waiting)) && give_up(gone, held, release));
   result.failure = answer.failure;
@@ -394,7 +394,8 @@ TEST_F(OriginClientTest, ARequestGivenUpWhileItWaitsIsNotSent) {
 TEST_F(OriginClientTest, ARequestGivenUpBeforeItStartsOpensNothing) {
   transport::OriginRequest request;
   request.url = server_.url(true, "/");
-  request.abandoned = [] { return true; };
+  static constexpr bool kGone = true;
+  request.abandoned = &kGone;
   const Fetched fetched = send(client(), std::move(request));
   EXPECT_EQ(fetched.answer.failure, boost::asio::error::operation_aborted);
   EXPECT_THAT(fetched.answer.error, HasSubstr("gave up"));

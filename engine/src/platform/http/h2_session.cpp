@@ -76,7 +76,7 @@ asio::awaitable<void> H2Session::serve(Worker *worker,
   }
   request.authority = stream->authority;
   request.body = stream->body;
-  request.client_gone = [gone = stream.get()] { return gone->closed(); };
+  request.client_gone = &stream->closed_flag();
   Response response = co_await dispatch(worker->handler(), request);
   co_await send(*stream, std::move(response), request.method == "HEAD");
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,11 +48,11 @@ struct Request {
   // The framework honours HTTP/2 flow control: the client may send only as
   // much as has been read, so a slow reader throttles the client.
   std::shared_ptr<transport::BodySource> body;
-  // True once the client has given up on the request: HTTP/2 only, where a
-  // stream the client resets or a connection that goes away says so; empty
-  // on HTTP/1, where nothing does until the answer is written. Valid while
-  // the handler runs.
-  std::function<bool()> client_gone;
+  // A flag that turns true once the client has given up on the request:
+  // HTTP/2 only, where a stream the client resets or a connection that goes
+  // away says so; null on HTTP/1, where nothing does until the answer is
+  // written. Valid while the handler runs.
+  const bool *client_gone = nullptr;
 
   // The request line as in an HTTP/1 access log: "GET /a?b HTTP/1.1".
   std::string request_line() const;

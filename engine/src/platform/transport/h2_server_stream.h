@@ -41,6 +41,8 @@ class H2ServerStream final : public H2DataSource {
 
   // The client reset the stream or the connection ended.
   bool closed() const { return closed_; }
+  // The same as a flag a request can point at while the stream lives.
+  const bool &closed_flag() const { return closed_; }
 
   // Sends an answer whose body is in memory (`send_body` false: none, as
   // for HEAD) and returns at once. Names go in lower case; fields HTTP/2

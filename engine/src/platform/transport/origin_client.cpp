@@ -170,7 +170,7 @@ OriginAnswer failure(std::string error, boost::system::error_code code) {
 }
 
 bool abandoned(const OriginRequest &request) {
-  return request.abandoned && request.abandoned();
+  return request.abandoned != nullptr && *request.abandoned;
 }
 
 OriginAnswer abandoned_failure(const std::string &key) {

@@ -2,7 +2,6 @@
 
 #include <boost/system/error_code.hpp>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,12 +41,13 @@ struct OriginRequest {
   // See body_piece_for(); pieces of an answer from an HTTP/2 origin are its
   // DATA frames.
   std::size_t largest_body_piece = kQueuedBodyPiece;
-  // True once nobody waits for the answer any more (the browser reset its
-  // HTTP/2 stream or closed the connection); empty when the caller cannot
-  // tell. Asked before the request takes a connection and before it is
-  // sent: a request given up while it waited for room is not sent, and the
-  // connection it got goes to the next request.
-  std::function<bool()> abandoned{};
+  // A flag that turns true once nobody waits for the answer any more (the
+  // browser reset its HTTP/2 stream or closed the connection); null when the
+  // caller cannot tell. Read before the request takes a connection and
+  // before it is sent: a request given up while it waited for room is not
+  // sent, and the connection it got goes to the next request. It must
+  // outlive the send.
+  const bool *abandoned = nullptr;
 };
 
 // An origin's answer while it streams: the head is complete, the body
