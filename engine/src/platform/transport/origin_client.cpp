@@ -174,7 +174,7 @@ bool abandoned(const OriginRequest &request) {
 }
 
 OriginAnswer abandoned_failure(const std::string &key) {
-  return failure("the browser gave up on the request before it was sent (" + key + ")",
+  return failure("the client gave up on the request before it was sent (" + key + ")",
                  asio::error::operation_aborted);
 }
 
